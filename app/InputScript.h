@@ -1,0 +1,67 @@
+// Scripted input: commands at frame numbers, read from a text file (format in --help), and
+// a backend wrapper that plays them into any backend as if a person had done them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct ScriptCommand {
+    enum class Kind { Down, Move, Up, Tap, Click, Key, Background, Sleep, Foreground, Quit };
+    long long frame = 0;
+    Kind kind = Kind::Move;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool world = false;
+    std::string name;  // Click
+    engine::KeyCode key = engine::KeyCode::None;
+    double seconds = 0.0;  // Sleep
+};
+
+// False with "line N: reason" on the first bad line.
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
+
+// Passes everything through to the real backend and adds the script's events at their frames.
+// The clock it hands out runs ahead by the time the script has slept.
+class ScriptedBackend : public engine::Backend, private engine::Clock {
+public:
+    ScriptedBackend(engine::Backend& inner, std::vector<ScriptCommand> script);
+    void Attach(engine::Engine& engine) { engine_ = &engine; }
+    bool Finished() const { return next_ >= script_.size() && pendingUps_.empty(); }
+
+    int ScreenWidth() const override { return inner_.ScreenWidth(); }
+    int ScreenHeight() const override { return inner_.ScreenHeight(); }
+    void Poll(std::vector<engine::InputEvent>& events) override;
+    void UploadTexture(int id, const engine::Atlas& atlas) override { inner_.UploadTexture(id, atlas); }
+    void Present(const engine::DrawList& list) override { inner_.Present(list); }
+    bool Capture(engine::Image& out) override { return inner_.Capture(out); }
+    engine::AudioOut& Audio() override { return inner_.Audio(); }
+    engine::Clock& GetClock() override { return *this; }
+
+private:
+    double MonotonicSeconds() override { return inner_.GetClock().MonotonicSeconds() + slept_; }
+    std::int64_t UnixSeconds() override {
+        return inner_.GetClock().UnixSeconds() + static_cast<std::int64_t>(slept_);
+    }
+    int UtcOffsetSeconds() override { return inner_.GetClock().UtcOffsetSeconds(); }
+
+    bool ToScreen(const ScriptCommand& c, float& x, float& y) const;
+
+    engine::Backend& inner_;
+    std::vector<ScriptCommand> script_;
+    size_t next_ = 0;
+    std::vector<std::pair<long long, engine::InputEvent>> pendingUps_;
+    engine::Engine* engine_ = nullptr;
+    double slept_ = 0.0;
+};
+
+}  // namespace app

@@ -1,0 +1,149 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool Number(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string HelpText() {
+    return R"(Usage: tazzle [options]
+Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn it.
+
+  --help               show this text and exit
+  --data-dir DIR       keep the saved game and settings in DIR (default: )" +
+           DefaultDataDir() + R"()
+  --seed N             seed the random numbers, so a run can be repeated exactly
+  --window WxH         size of the game surface in pixels (default 540x960)
+  --headless           run without a window (fixed 1/60 s frames, as fast as possible)
+  --frames N           quit cleanly after N frames
+  --script FILE        play scripted input (format below)
+  --screenshot FILE    write a PNG of the last frame (needs a window; any SDL video driver)
+  --ads instant|fail|none   rewarded videos succeed at once (default), fail, or are never ready
+  --network on|off     override the network check
+  --dev                development run: the key A ends the game
+
+Script format: one command per line, "FRAME COMMAND ARGS"; frames count from 1; "#" starts a
+comment. Coordinates are screen pixels from the top left ("px", the default) or world units
+("world") after the two numbers.
+  12 down X Y [px|world]    pointer pressed
+  13 move X Y [px|world]    pointer moved
+  14 up X Y [px|world]      pointer released
+  20 tap X Y [px|world]     pressed on this frame, released on the next
+  30 click NAME             tap the middle of the on-screen control named NAME (e.g. PlayButton)
+  40 key escape|a|space|return
+  50 background             the app goes to the background
+  51 sleep SECONDS          the clock moves on (time spent away)
+  52 foreground             the app comes back
+  60 quit                   the window is closed
+)";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg) + "/tazzle";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return std::string(home) + "/.local/share/tazzle";
+    }
+    return ".tazzle";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--dev") {
+            out.dev = true;
+        } else if (arg == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            out.dataDir = v;
+        } else if (arg == "--script") {
+            if (!value(v)) return false;
+            out.script = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            out.screenshot = v;
+        } else if (arg == "--seed") {
+            std::uint64_t seed = 0;
+            if (!value(v)) return false;
+            if (!Number(v, seed)) {
+                error = "--seed takes a whole number, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.seed = seed;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!Number(v, out.frames) || out.frames < 1) {
+                error = "--frames takes a positive whole number, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--window") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            int w = 0;
+            int h = 0;
+            if (x == std::string_view::npos || !Number(v.substr(0, x), w) || !Number(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192) {
+                error = "--window takes WIDTHxHEIGHT in pixels (64 to 8192), not '" + std::string(v) + "'";
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else if (arg == "--ads") {
+            if (!value(v)) return false;
+            if (v == "instant") {
+                out.ads = engine::AdsMode::Instant;
+            } else if (v == "fail") {
+                out.ads = engine::AdsMode::Fail;
+            } else if (v == "none") {
+                out.ads = engine::AdsMode::None;
+            } else {
+                error = "--ads takes instant, fail or none, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--network") {
+            if (!value(v)) return false;
+            if (v == "on") {
+                out.network = true;
+            } else if (v == "off") {
+                out.network = false;
+            } else {
+                error = "--network takes on or off, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (try --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

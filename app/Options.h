@@ -1,0 +1,33 @@
+// The command line of the tazzle binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/Platform.h"
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool dev = false;
+    std::string dataDir;  // empty: the user's data folder
+    std::string script;
+    std::string screenshot;
+    std::optional<std::uint64_t> seed;
+    int width = 540;
+    int height = 960;
+    long long frames = -1;  // run until quit
+    engine::AdsMode ads = engine::AdsMode::Instant;
+    std::optional<bool> network;
+};
+
+// False with a one-line reason on a bad command line.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+std::string HelpText();
+// $XDG_DATA_HOME/tazzle, or ~/.local/share/tazzle.
+std::string DefaultDataDir();
+
+}  // namespace app

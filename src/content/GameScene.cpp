@@ -1,0 +1,150 @@
+#include "content/GameScene.h"
+
+#include <string>
+
+#include "content/GameSounds.h"
+#include "content/Layout.h"
+#include "content/Screens.h"
+#include "content/TileTemplates.h"
+#include "content/art/ArtAtlas.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SpriteRenderer.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/DontDestroyOnloadObject.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/ConnectionManager.h"
+#include "game/powerups/HammerController.h"
+#include "game/powerups/TrashController.h"
+#include "game/powerups/UndoController.h"
+#include "game/rewards/SurpriseBoxController.h"
+#include "game/scoring/CoinManager.h"
+#include "game/scoring/ComboMananger.h"
+#include "game/scoring/ScoreManager.h"
+#include "game/screens/PanelManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/PublishingService.h"
+#include "game/services/SocialManager.h"
+#include "game/services/SoundManager.h"
+
+namespace content {
+
+using engine::Engine;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+using tazzle::HexGridManager;
+using tazzle::HexGridPos;
+
+namespace {
+
+int SelectedSkin() { return engine::PlayerPrefs::GetInt("SelectedSkinIndex", 0); }
+
+void BuildPersistentObjects(Engine& e) {
+    e.CreateObject("PublishingService")->AddComponent<tazzle::PublishingService>();
+    e.CreateObject("AdManager")->AddComponent<tazzle::AdManager>();
+    GameObject* music = e.CreateObject("DontDestroyOnloadObject");
+    auto* source = music->AddComponent<engine::AudioSource>();
+    source->loop = true;
+    music->AddComponent<tazzle::DontDestroyOnloadObject>();
+}
+
+void BuildCamera(Engine& e, const SkinPalette& skin) {
+    GameObject* o = e.CreateObject("Main Camera");
+    o->tag = "MainCamera";
+    o->transform().localPosition = {kBoardCenterX, kCameraY, -10.0f};
+    auto* camera = o->AddComponent<engine::Camera>();
+    camera->orthographicSize = kCameraSize;
+    camera->backgroundColor = skin.background;
+}
+
+void BuildBoardBackground(Engine& e) {
+    GameObject* bg = e.CreateObject("HexGridBackground");
+    for (int x = 0; x < HexGridManager::column; ++x) {
+        for (int y = x % 2 == 0 ? 1 : 0; y < HexGridManager::row; y += 2) {
+            GameObject* cell = e.CreateObject("Cell", &bg->transform());
+            Vector2 p = HexGridManager::GetPosition(HexGridPos(x, y));
+            cell->transform().localPosition = Vector3(p.x, p.y, 0.0f);
+            cell->transform().localScale = {0.5f, 0.5f, 0.0f};
+            auto* r = cell->AddComponent<engine::SpriteRenderer>();
+            r->sprite = e.GetSprite("cell_empty");
+            r->sortingOrder = kOrderBoardBackground;
+        }
+    }
+}
+
+void BuildBoard(Engine& e, GameObject* canvas) {
+    const GameSounds& sounds = Sounds();
+
+    GameObject* rotator = e.CreateObject("Rotator");
+    rotator->transform().localPosition = kRestingSpot;
+    auto* ring = rotator->AddComponent<engine::SpriteRenderer>();
+    ring->sprite = e.GetSprite("rotate_ring");
+    ring->sortingOrder = kOrderRing;
+
+    GameObject* connections = e.CreateObject("ConnectionManager");
+    auto* connectionManager = connections->AddComponent<tazzle::ConnectionManager>();
+
+    GameObject* powerUps = e.CreateObject("PowerUps");
+    auto* trash = powerUps->AddComponent<tazzle::TrashController>();
+    auto* hammer = powerUps->AddComponent<tazzle::HammerController>();
+    auto* undo = powerUps->AddComponent<tazzle::UndoController>();
+    auto* box = powerUps->AddComponent<tazzle::SurpriseBoxController>();
+
+    GameObject* boardObject = e.CreateObject("HexGridManager");
+    auto* board = boardObject->AddComponent<HexGridManager>();
+    std::vector<engine::Template> pieces = PieceTemplates(sounds);
+    // Only the three- and four-tile pieces are dealt; the five-tile one stays authored.
+    board->hexGroupTemplates = {pieces[0], pieces[1]};
+    for (int n = 1; n <= 9; ++n) {
+        board->hexTemplates.push_back(SpriteTemplate("Hex" + std::to_string(n), "tile_" + std::to_string(n)));
+        board->hexShadowTemplates.push_back(
+            SpriteTemplate("HexShadow" + std::to_string(n), "shadow_" + std::to_string(n)));
+    }
+    for (int n = 1; n <= 10; ++n) {
+        board->hexColorTemplates.push_back(
+            SpriteTemplate("HexColor" + std::to_string(n), "color_" + std::to_string(n)));
+    }
+    board->hex9Bomb = SpriteTemplate("Hex9Bomb", "tile_bomb");
+    board->hexagonTemplate = HexagonTemplate(sounds);
+    board->rotator = rotator;
+    board->trashController = trash;
+    board->hammerController = hammer;
+    board->undoController = undo;
+    board->surpriseBoxController = box;
+    board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
+    board->connectionManager = connectionManager;
+}
+
+}  // namespace
+
+void InstallArt(Engine& e) {
+    const SkinPalette& skin = Skin(SelectedSkin());
+    engine::Canvas reference;
+    ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
+    e.AddAtlas(1, BuildArtAtlas(skin, scale));
+}
+
+void BuildGameScene(Engine& e) {
+    const SkinPalette& skin = Skin(SelectedSkin());
+    BuildPersistentObjects(e);
+    BuildCamera(e, skin);
+    BuildBoardBackground(e);
+
+    GameObject* canvas = e.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<tazzle::GameManager>();
+    canvas->AddComponent<tazzle::ScoreManager>();
+    canvas->AddComponent<tazzle::ComboMananger>();
+    canvas->AddComponent<tazzle::PanelManager>();
+    canvas->AddComponent<tazzle::SoundManager>();
+    canvas->AddComponent<tazzle::SocialManager>();
+    canvas->AddComponent<tazzle::CoinManager>();
+
+    BuildBoard(e, canvas);
+    BuildScreens(e, canvas, skin);
+}
+
+}  // namespace content

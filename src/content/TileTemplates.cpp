@@ -1,0 +1,89 @@
+#include "content/TileTemplates.h"
+
+#include "content/GameSounds.h"
+#include "content/Layout.h"
+#include "engine/Audio.h"
+#include "engine/SpriteRenderer.h"
+#include "game/pieces/Hex.h"
+#include "game/pieces/HexGroup.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::Template;
+using engine::Vector2;
+using engine::Vector3;
+using tazzle::HexGridManager;
+
+Template SpriteTemplate(const std::string& name, const std::string& sprite, int sortingOrder) {
+    Template t;
+    t.name = name;
+    t.build = [sprite, sortingOrder](GameObject& o) {
+        auto* r = o.AddComponent<engine::SpriteRenderer>();
+        r->sprite = o.engine().GetSprite(sprite);
+        r->sortingOrder = sortingOrder;
+    };
+    return t;
+}
+
+namespace {
+
+// A tile with no number yet: it draws one, or shows one written before its first frame.
+void BuildTile(GameObject& o, const GameSounds& sounds) {
+    o.name = "Hex";
+    auto* hex = o.AddComponent<tazzle::Hex>();
+    hex->maxHexSound = &sounds.maxHex;
+    auto* source = o.AddComponent<engine::AudioSource>();
+    source->clip = &sounds.merge;
+}
+
+// Tile offsets in world units from the piece's origin, first tile at the origin. The order is
+// the one the next-piece connectors expect.
+constexpr float dx = HexGridManager::xStep;
+constexpr float dy = HexGridManager::yStepHalf;
+constexpr float up = HexGridManager::yStep;
+
+Template Piece(const std::string& name, std::vector<Vector2> offsets, const GameSounds& sounds) {
+    Template t;
+    t.name = name;
+    t.position = kRestingSpot;
+    t.build = [offsets, &sounds](GameObject& o) {
+        o.tag = "HexGroup";
+        auto* group = o.AddComponent<tazzle::HexGroup>();
+        auto* source = o.AddComponent<engine::AudioSource>();
+        source->clip = &sounds.land;
+        engine::Engine& e = o.engine();
+        GameObject* hexs = e.CreateObject("Hexs", &o.transform());
+        hexs->transform().localPosition = Vector3::zero();
+        group->hexs = hexs;
+        for (Vector2 offset : offsets) {
+            GameObject* tile = e.CreateObject("Hex", &hexs->transform());
+            tile->transform().localPosition = Vector3(offset.x, offset.y, 0.0f);
+            BuildTile(*tile, sounds);
+        }
+        e.CreateObject("Shadows", &o.transform());
+    };
+    return t;
+}
+
+}  // namespace
+
+Template HexagonTemplate(const GameSounds& sounds) {
+    Template t;
+    t.name = "Hexagon";
+    t.build = [&sounds](GameObject& o) { BuildTile(o, sounds); };
+    return t;
+}
+
+std::vector<Template> PieceTemplates(const GameSounds& sounds) {
+    return {
+        // A line of three along the rising diagonal: the second and third tiles either side.
+        Piece("HexGroup3", {{0.0f, 0.0f}, {dx, dy}, {-dx, -dy}}, sounds),
+        // A centre with three feet at 120 degrees: above, down-right, down-left.
+        Piece("HexGroup4", {{0.0f, 0.0f}, {0.0f, up}, {dx, -dy}, {-dx, -dy}}, sounds),
+        // A centre with its four diagonal neighbours.
+        Piece("HexGroup5", {{0.0f, 0.0f}, {dx, dy}, {-dx, -dy}, {-dx, dy}, {dx, -dy}}, sounds),
+    };
+}
+
+}  // namespace content

@@ -1,0 +1,280 @@
+#include "content/art/ArtAtlas.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "content/art/ArtPaint.h"
+#include "engine/Backend.h"
+#include "engine/PngWriter.h"
+
+namespace content {
+
+namespace {
+
+using art::SpriteSpec;
+
+struct Placed {
+    const SpriteSpec* spec = nullptr;
+    int w = 0;
+    int h = 0;
+    int x = 0;
+    int y = 0;
+    double factor = 1.0;  // sheet pixels per natural unit
+};
+
+int PixelSize(double natural, double factor) {
+    return std::max(1, static_cast<int>(std::ceil(natural * factor - 1e-6)));
+}
+
+// Rows of sprites, tallest first; a row closes when the next sprite would pass the width.
+// Returns the sheet height.
+int ShelfPack(std::vector<Placed>& sprites, int width) {
+    std::vector<Placed*> order;
+    order.reserve(sprites.size());
+    for (Placed& p : sprites) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) { return a->h > b->h; });
+    int x = kAtlasPadding;
+    int y = kAtlasPadding;
+    int rowHeight = 0;
+    for (Placed* p : order) {
+        if (x + p->w + kAtlasPadding > width && x > kAtlasPadding) {
+            y += rowHeight + kAtlasPadding;
+            x = kAtlasPadding;
+            rowHeight = 0;
+        }
+        p->x = x;
+        p->y = y;
+        x += p->w + kAtlasPadding;
+        rowHeight = std::max(rowHeight, p->h);
+    }
+    return y + rowHeight + kAtlasPadding;
+}
+
+int ChooseWidth(const std::vector<Placed>& sprites) {
+    long long area = 0;
+    int widest = 0;
+    for (const Placed& p : sprites) {
+        area += static_cast<long long>(p.w + kAtlasPadding) * (p.h + kAtlasPadding);
+        widest = std::max(widest, p.w);
+    }
+    // Roughly square sheets pack shelves with little waste. The cap keeps the texture within
+    // what every phone GPU accepts; a single sprite wider than that (only at absurd scales)
+    // is clipped to the sheet rather than breaking the layout.
+    int square = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area) * 1.15)));
+    return std::clamp(std::max(square, widest + 2 * kAtlasPadding), 1, kAtlasMaxWidth);
+}
+
+// cairo stores premultiplied native-endian ARGB words; the renderer wants straight RGBA bytes.
+// Converts one sprite's rectangle in place and marks which of its texels are visible at all in
+// `visible`, a (w + 2) x (h + 2) map with a one-texel border.
+__attribute__((noinline)) void UnpremultiplyRect(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vector<std::uint8_t>& visible) {
+    static const std::array<std::uint32_t, 256> reciprocal = [] {
+        std::array<std::uint32_t, 256> r{};
+        for (unsigned a = 1; a < 256; ++a) r[a] = (255u * 65536u + a / 2u) / a;
+        r[255] = 65536u;  // exact identity for opaque texels
+        return r;
+    }();
+    const std::size_t mapWidth = static_cast<std::size_t>(p.w) + 2;
+    visible.assign(mapWidth * (p.h + 2), 0);
+    for (int y = 0; y < p.h; ++y) {
+        std::uint8_t* row = sheet + (static_cast<std::size_t>(p.y + y) * sheetWidth + p.x) * 4;
+        std::uint8_t* seen = visible.data() + (y + 1) * mapWidth + 1;
+        // Branch-free: antialiased edges and soft shadows make alpha too unpredictable for
+        // branches to pay. reciprocal[0] is 0 and reciprocal[255] leaves a channel unchanged.
+        for (int x = 0; x < p.w; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + x * 4, 4);
+            const std::uint32_t a = word >> 24;
+            const std::uint32_t k = reciprocal[a];
+            const std::uint32_t r = std::min<std::uint32_t>(255, (((word >> 16) & 0xFF) * k + 32768) >> 16);
+            const std::uint32_t g = std::min<std::uint32_t>(255, (((word >> 8) & 0xFF) * k + 32768) >> 16);
+            const std::uint32_t b = std::min<std::uint32_t>(255, ((word & 0xFF) * k + 32768) >> 16);
+            seen[x] = static_cast<std::uint8_t>(a != 0);
+            // Bytes R, G, B, A in memory, whatever the machine's byte order.
+            const std::uint8_t out[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                         static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
+            std::memcpy(row + x * 4, out, 4);
+        }
+    }
+}
+
+// Straight alpha with linear filtering blends a visible edge texel with its transparent
+// neighbour's colour; if that is black, every sprite grows a dark fringe when scaled. Give each
+// fully transparent texel that touches a visible one (inside the sprite or in the one-texel
+// ring of padding around it) the visible ones' colour; its alpha stays 0.
+//
+// Finding those texels takes two cheap passes over the byte map (the 3x3 neighbourhood is
+// separable); only the thin fringe gets per-texel work. Padding is two texels, so the rings of
+// neighbouring sprites never overlap, and only visible texels' colours are read: sprites can
+// be finished in parallel.
+__attribute__((noinline)) void BleedEdgeColours(std::uint8_t* sheet, int sheetWidth, const Placed& p, const std::vector<std::uint8_t>& visible,
+                      std::vector<std::uint8_t>& across) {
+    const std::size_t mw = static_cast<std::size_t>(p.w) + 2, mh = static_cast<std::size_t>(p.h) + 2;
+    across.assign(mw * mh, 0);
+    for (std::size_t y = 0; y < mh; ++y) {
+        const std::uint8_t* v = visible.data() + y * mw;
+        std::uint8_t* o = across.data() + y * mw;
+        o[0] = v[0] | v[1];
+        std::size_t x = 1;
+        for (; x + 9 <= mw; x += 8) {  // eight texels per step
+            std::uint64_t l, c, r;
+            std::memcpy(&l, v + x - 1, 8);
+            std::memcpy(&c, v + x, 8);
+            std::memcpy(&r, v + x + 1, 8);
+            const std::uint64_t any = l | c | r;
+            std::memcpy(o + x, &any, 8);
+        }
+        for (; x + 1 < mw; ++x) o[x] = v[x - 1] | v[x] | v[x + 1];
+        o[mw - 1] = v[mw - 2] | v[mw - 1];
+    }
+    for (std::size_t y = 0; y < mh; ++y) {
+        const std::uint8_t* up = across.data() + (y == 0 ? y : y - 1) * mw;
+        const std::uint8_t* mid = across.data() + y * mw;
+        const std::uint8_t* down = across.data() + (y + 1 == mh ? y : y + 1) * mw;
+        const std::uint8_t* self = visible.data() + y * mw;
+        for (std::size_t x = 0; x < mw; ++x) {
+            // Most of a sprite is either solid or empty: skip eight texels at a time when none
+            // of them is a transparent texel beside a visible one.
+            if ((x & 7) == 0 && x + 8 <= mw) {
+                std::uint64_t u, m, d, v;
+                std::memcpy(&u, up + x, 8);
+                std::memcpy(&m, mid + x, 8);
+                std::memcpy(&d, down + x, 8);
+                std::memcpy(&v, self + x, 8);
+                if (((u | m | d) & ~v) == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
+            if (self[x] || !(up[x] | mid[x] | down[x])) continue;
+            // Map (x, y) is sheet texel (p.x + x - 1, p.y + y - 1).
+            unsigned sr = 0, sg = 0, sb = 0, sw = 0;
+            for (std::size_t ny = (y == 0 ? 0 : y - 1); ny <= std::min(y + 1, mh - 1); ++ny) {
+                for (std::size_t nx = (x == 0 ? 0 : x - 1); nx <= std::min(x + 1, mw - 1); ++nx) {
+                    if (!visible[ny * mw + nx]) continue;
+                    const std::uint8_t* q =
+                        sheet + ((static_cast<std::size_t>(p.y) + ny - 1) * sheetWidth + (p.x + nx - 1)) * 4;
+                    unsigned a = q[3];
+                    sr += q[0] * a, sg += q[1] * a, sb += q[2] * a, sw += a;
+                }
+            }
+            if (sw == 0) continue;
+            std::uint8_t* t = sheet + ((static_cast<std::size_t>(p.y) + y - 1) * sheetWidth + (p.x + x - 1)) * 4;
+            t[0] = static_cast<std::uint8_t>((sr + sw / 2) / sw);
+            t[1] = static_cast<std::uint8_t>((sg + sw / 2) / sw);
+            t[2] = static_cast<std::uint8_t>((sb + sw / 2) / sw);
+        }
+    }
+}
+
+// Paints one sprite straight into its rectangle of the sheet (cairo ARGB32 rows are exactly
+// width * 4 bytes, so a sub-rectangle is a valid image of its own) and finishes it there.
+void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p) {
+    std::uint8_t* origin = sheet + (static_cast<std::size_t>(p.y) * sheetWidth + p.x) * 4;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_ARGB32, p.w, p.h, sheetWidth * 4);
+    cairo_t* cr = cairo_create(surface);
+    // Centre the natural box in the rounded-up pixel box so the pivot is the art's centre.
+    cairo_translate(cr, (p.w - p.spec->width * p.factor) * 0.5, (p.h - p.spec->height * p.factor) * 0.5);
+    cairo_scale(cr, p.factor, p.factor);
+    p.spec->paint(art::Canvas{cr, p.spec->width, p.spec->height, p.factor});
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+
+    thread_local std::vector<std::uint8_t> visible, across;
+    UnpremultiplyRect(sheet, sheetWidth, p, visible);
+    BleedEdgeColours(sheet, sheetWidth, p, visible, across);
+}
+
+// The sprites are independent rectangles of one buffer, so they are painted on a few threads;
+// the biggest go first so no thread is left with a panel at the end.
+void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& placed) {
+    std::vector<const Placed*> order;
+    order.reserve(placed.size());
+    for (const Placed& p : placed) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Placed* a, const Placed* b) { return a->w * a->h > b->w * b->h; });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < order.size(); i = next++) RenderSprite(sheet, sheetWidth, *order[i]);
+    };
+    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < wanted; ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No threads to be had: whatever was not started is done on this one.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
+engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
+    const double world = scale.worldPixelsPerUnit > 0.0f ? scale.worldPixelsPerUnit : 1.0;
+    const double ui = scale.uiPixelsPerRef > 0.0f ? scale.uiPixelsPerRef : 1.0;
+
+    std::vector<SpriteSpec> specs;
+    specs.reserve(96);
+    art::AddBoardSprites(skin, specs);
+    art::AddUiSprites(skin, specs);
+
+    // Lay the sheet out at the asked-for resolution; if it would be taller than a texture may
+    // be, shrink the whole sheet until it fits. Regions then report the resolution they really
+    // have, so sprites keep their size on screen and only get a little softer.
+    std::vector<Placed> placed;
+    int width = 0, height = 0;
+    double shrink = 1.0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        placed.clear();
+        for (const SpriteSpec& spec : specs) {
+            Placed p;
+            p.spec = &spec;
+            p.factor = (spec.ui ? ui : world) * shrink;
+            p.w = std::min(PixelSize(spec.width, p.factor), kAtlasMaxWidth - 2 * kAtlasPadding);
+            p.h = PixelSize(spec.height, p.factor);
+            placed.push_back(p);
+        }
+        width = ChooseWidth(placed);
+        height = ShelfPack(placed, width);
+        if (height <= kAtlasMaxHeight) break;
+        shrink *= std::sqrt(static_cast<double>(kAtlasMaxHeight) / height) * 0.97;
+    }
+
+    engine::Atlas atlas;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    // Settle the font lookup once, before any painter thread asks for it.
+    art::DigitFontSize(1.0);
+    RenderAll(atlas.rgba.data(), width, placed);
+
+    for (const Placed& p : placed) {
+        engine::AtlasRegion r;
+        r.x = p.x;
+        r.y = p.y;
+        r.w = p.w;
+        r.h = p.h;
+        r.pivotX = 0.5f;
+        r.pivotY = 0.5f;
+        r.pixelsPerUnit = static_cast<float>(p.factor);
+        atlas.regions[p.spec->name] = r;
+    }
+    return atlas;
+}
+
+bool WriteAtlasPng(const engine::Atlas& atlas, const std::string& path) {
+    engine::Image image;
+    image.width = atlas.width;
+    image.height = atlas.height;
+    image.rgba = atlas.rgba;
+    return engine::WritePng(path, image);
+}
+
+}  // namespace content

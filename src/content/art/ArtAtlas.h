@@ -1,0 +1,52 @@
+// Builds the game's whole sprite sheet in code, at the resolution of the window it will be
+// shown in, so the art is sharp on every screen without shipping image files.
+//
+// World sprites ("tile_3", "coin", ...) are measured in world units; UI sprites (names starting
+// with "ui_") in reference pixels of the 1080x1920 layout. For every region,
+// w / pixelsPerUnit is the sprite's size in those units.
+#pragma once
+
+#include <string>
+
+#include "content/art/SkinPalette.h"
+#include "engine/Atlas.h"
+
+namespace content {
+
+struct ArtScale {
+    float worldPixelsPerUnit;  // screen pixels per world unit for this window (e.g. 960 px tall / 10.8 units ≈ 89)
+    float uiPixelsPerRef;      // screen pixels per reference pixel of the 1080x1920 UI (e.g. 960/1920 = 0.5)
+};
+
+// Sizes the sprites have at scale 1, in their own units. The tile faces are drawn at half scale
+// on the board, so a face there is 0.70 across the flats in cells 0.741 apart.
+namespace art_size {
+constexpr float kTileAcrossFlats = 1.40f;
+constexpr float kTileAcrossCorners = 1.6165808f;  // 2 / sqrt(3) * 1.40
+constexpr float kConnectorWidth = 0.22f;
+constexpr float kConnectorHeight = 0.16f;
+constexpr float kCoinDiameter = 0.5f;
+constexpr float kRotateRingDiameter = 2.6f;
+constexpr float kPlayButtonWidth = 520.0f, kPlayButtonHeight = 180.0f;
+constexpr float kRoundButton = 150.0f;
+constexpr float kPanelWidth = 900.0f, kPanelHeight = 1000.0f;
+constexpr float kPillWidth = 300.0f, kPillHeight = 100.0f;
+constexpr float kIcon = 110.0f;
+constexpr float kLogoWidth = 800.0f, kLogoHeight = 300.0f;
+}  // namespace art_size
+
+// Sheet layout limits. The height cap keeps the sheet a texture every phone GPU accepts.
+constexpr int kAtlasMaxWidth = 2048;
+constexpr int kAtlasMaxHeight = 4096;
+constexpr int kAtlasPadding = 2;
+
+// Scales that are not positive are treated as 1 pixel per unit. Each region's pixelsPerUnit is
+// the scale's factor for its kind (world or UI); only when the sheet would not fit in
+// kAtlasMaxWidth x kAtlasMaxHeight is everything drawn at a proportionally lower resolution,
+// and the regions say so.
+engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale);
+
+// Debug aid: writes the sheet as a PNG. False when it cannot be written.
+bool WriteAtlasPng(const engine::Atlas& atlas, const std::string& path);
+
+}  // namespace content

@@ -1,0 +1,86 @@
+// Shared brushes for the art builder: colour mixing, rounded shapes and the number font.
+// Internal to content/art; only the sprite painters include it.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/art/SkinPalette.h"
+#include "engine/Math.h"
+
+namespace content::art {
+
+// What a sprite painter draws on. The cairo context is already clipped to the sprite's cell
+// and scaled so that one unit is one natural unit (a world unit or a reference pixel), with
+// (0,0) at the top left of a width x height box.
+struct Canvas {
+    cairo_t* cr = nullptr;
+    double width = 0.0;
+    double height = 0.0;
+    double pixelsPerUnit = 1.0;
+
+    double Px(double pixels) const { return pixels / pixelsPerUnit; }  // a length in device pixels
+};
+
+struct SpriteSpec {
+    std::string name;
+    double width = 0.0;  // natural size
+    double height = 0.0;
+    bool ui = false;
+    std::function<void(const Canvas&)> paint;
+};
+
+// --- colour -------------------------------------------------------------------------------
+engine::Color Mix(engine::Color a, engine::Color b, float t);
+engine::Color Lighten(engine::Color c, float t);
+// Darkens toward a deep violet rather than black, which keeps shaded edges lively.
+engine::Color Shade(engine::Color c, float t);
+void SetColor(cairo_t* cr, engine::Color c);
+void SetColor(cairo_t* cr, engine::Color c, float alpha);
+void AddStop(cairo_pattern_t* p, double offset, engine::Color c);
+void AddStop(cairo_pattern_t* p, double offset, engine::Color c, float alpha);
+
+// Gradients. cairo's own gradients cost several times a flat fill per pixel, and the sheet is
+// rebuilt whenever the window size or skin changes, so these compute the ramp into a
+// device-aligned image (one table look-up per pixel) and composite it untransformed.
+// Both fill and consume the current path; positions are in user space.
+struct GradientStop {
+    double offset;
+    engine::Color color;
+};
+void FillRadial(cairo_t* cr, double cx, double cy, double radius, const std::vector<GradientStop>& stops);
+void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const std::vector<GradientStop>& stops);
+
+// --- shapes -------------------------------------------------------------------------------
+// Flat-topped hexagon (flats at top and bottom) with rounded corners. `apothem` is half the
+// height across the flats; `corner` the rounding radius.
+void HexPath(cairo_t* cr, double cx, double cy, double apothem, double corner);
+void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
+// A closed polygon through `points` whose corners are rounded by `r`.
+void RoundedPolygonPath(cairo_t* cr, const std::vector<engine::Vector2>& points, double r);
+void CirclePath(cairo_t* cr, double cx, double cy, double r);
+
+// --- text ---------------------------------------------------------------------------------
+// The rounded bold face used for numbers and the logo: Comfortaa Bold when fontconfig has it,
+// otherwise DejaVu Sans Bold. Owned by the painter; never destroy it.
+cairo_font_face_t* NumberFont();
+// The font size at which a digit's ink is `inkHeight` tall.
+double DigitFontSize(double inkHeight);
+// Sets the path of `text` in the number font with its ink box centred on (cx, cy).
+void CenteredTextPath(cairo_t* cr, const std::string& text, double cx, double cy, double fontSize);
+
+// --- pieces shared between painters ------------------------------------------------------
+// A raised tile: darker base showing as a bottom edge, a gradient face, a soft highlight and an
+// optional centred label. Used by the board tiles and the logo's letter tiles.
+void PaintTile(cairo_t* cr, double cx, double cy, double apothem, engine::Color color, const std::string& label,
+               engine::Color labelColor, double pixel);
+void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalette& skin, double pixel);
+
+// --- the sprite lists ---------------------------------------------------------------------
+void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out);
+void AddUiSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out);
+
+}  // namespace content::art

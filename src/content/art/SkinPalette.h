@@ -1,0 +1,65 @@
+// The colours of one look of the game. The art builder paints every sprite from one of these,
+// and the screens read the same values for what they draw themselves (clear colour, text), so
+// a skin switch only has to rebuild the atlas and swap this reference.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/Math.h"
+
+namespace content {
+
+constexpr int kSkinCount = 2;
+constexpr int kTileNumberCount = 9;  // numbers 1..9; 10 is the bomb
+constexpr int kBombNumber = 10;
+
+struct SkinPalette {
+    std::string_view name;
+
+    engine::Color background;       // camera clear colour behind everything
+    engine::Color boardBackground;  // an empty cell
+    engine::Color boardCellShade;   // the recessed top edge of an empty cell
+
+    std::array<engine::Color, kTileNumberCount> tiles;        // index 0 is number 1
+    std::array<engine::Color, kTileNumberCount> tileNumbers;  // readable digit colour on each tile
+    engine::Color numberLight;  // the two digit colours the choice is made between
+    engine::Color numberDark;
+
+    engine::Color bombTile;   // the hex behind the bomb; also the bomb's glow and connector
+    engine::Color bombBody;
+    engine::Color bombFuse;
+    engine::Color bombSpark;
+
+    engine::Color accent;          // the big play button
+    engine::Color accentText;      // text drawn on it
+    engine::Color gameplayButton;  // round buttons during play
+    engine::Color gameplayText;    // score, labels and icons over the background
+    engine::Color panel;           // popup panel body
+    engine::Color panelText;
+    engine::Color pill;            // counter pills (coins, best score)
+    engine::Color pillText;
+    engine::Color shadow;          // drop shadows under panels and the logo
+
+    engine::Color coinLight;
+    engine::Color coinMid;
+    engine::Color coinDark;
+
+    engine::Color ring;  // the platform under the waiting piece
+
+    engine::Color logoText;
+    engine::Color logoOutline;
+
+    // Number 1..9 gives the tile colour, 10 the bomb's; anything else is clamped into range.
+    engine::Color TileColor(int number) const;
+    engine::Color NumberColor(int number) const;
+};
+
+// 0 is the bright day skin, 1 the night skin. Out-of-range indices fall back to 0 so a stale
+// saved preference can never crash the game.
+const SkinPalette& Skin(int index);
+
+// WCAG contrast ratio (1..21) between two opaque colours.
+float ContrastRatio(engine::Color a, engine::Color b);
+
+}  // namespace content

@@ -1,0 +1,34 @@
+// A sprite sheet: straight-alpha RGBA pixels plus named regions. The content code draws the
+// art into one of these; the backend uploads it as one texture.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AtlasRegion {
+    int x = 0;
+    int y = 0;  // from the top of the sheet
+    int w = 0;
+    int h = 0;
+    float pivotX = 0.5f;  // 0 left, 1 right
+    float pivotY = 0.5f;  // 0 bottom, 1 top
+    float pixelsPerUnit = 100.0f;  // world sprites: sheet pixels per world unit; UI: per reference pixel
+};
+
+struct Atlas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4, straight (not premultiplied) alpha
+    std::map<std::string, AtlasRegion> regions;
+
+    const AtlasRegion* Find(const std::string& name) const {
+        auto it = regions.find(name);
+        return it == regions.end() ? nullptr : &it->second;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// The root of a user interface, drawn in screen space after the world, scaled from a
+// reference resolution by a width-or-height match.
+#pragma once
+
+#include <cmath>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    Vector2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 1.0f;  // 0 follows the width, 1 the height
+
+    // Screen pixels per canvas unit.
+    float ScaleFactor(int screenWidth, int screenHeight) const {
+        float logW = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
+        float logH = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+        return std::exp2(logW + (logH - logW) * matchWidthOrHeight);
+    }
+};
+
+namespace ui {
+
+// Multiplies the alpha of everything below it; can stop the subtree from taking presses.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+    bool interactable = true;
+};
+
+}  // namespace ui
+}  // namespace engine

@@ -1,0 +1,49 @@
+// What one frame asks the backend to draw, in order, in screen pixels with the origin at the
+// top left. The engine builds it; a backend only rasterises it.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+// A textured quad from an uploaded sheet, rotated about its centre.
+struct DrawSprite {
+    int texture = 0;
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float centerX = 0.0f, centerY = 0.0f;  // destination centre
+    float width = 0.0f, height = 0.0f;     // destination size
+    float angleDeg = 0.0f;                 // clockwise on screen, as the renderer expects
+    bool flipX = false;
+    Color tint;
+};
+
+struct DrawRect {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    Color color;
+};
+
+// Text laid out inside a box; the backend picks the font and measures.
+struct DrawText {
+    std::string text;  // UTF-8; "\n" breaks lines
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    float sizePx = 16.0f;
+    Color color;
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+};
+
+using DrawCommand = std::variant<DrawSprite, DrawRect, DrawText>;
+
+struct DrawList {
+    Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<DrawCommand> commands;
+    void Clear() { commands.clear(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// A scene object: name, tag, active flag, transform, components, and the children it owns.
+// Objects are made and destroyed through the Engine, which also owns the roots.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+
+class GameObject : public Object {
+public:
+    GameObject(Engine& engine, std::string objectName);
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return engine_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    // Destruction takes effect at the end of the frame; until then the object is still there.
+    bool IsDestroying() const { return destroying_; }
+
+    GameObject* parentObject() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* child(int index) const {
+        return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)].get() : nullptr;
+    }
+    int SiblingIndex() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+        }
+        return nullptr;
+    }
+
+    // This object first, then its parents, as lookups "among the parents" expect.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+            if (T* found = o->GetComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+
+    // Depth first, this object first; inactive children included.
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (T* found = GetComponent<T>()) return found;
+        for (const auto& c : children_) {
+            if (T* found = c->GetComponentInChildren<T>()) return found;
+        }
+        return nullptr;
+    }
+
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (const auto& c : components_) {
+            if (auto* found = dynamic_cast<T*>(c.get())) out.push_back(found);
+        }
+        for (const auto& c : children_) c->GetComponentsInChildren(out);
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    friend class Transform;
+
+    void Attach(std::unique_ptr<Component> component);
+    void Reparent(GameObject* newParent);
+    void PropagateActive(bool wasActive);
+
+    Engine& engine_;
+    Transform transform_;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    bool dontDestroyOnLoad_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// Everything the game keeps between runs (saved game, coins, scores, settings) as ints and
+// strings under text keys. Changes live in memory and reach storage on Flush, which the engine
+// calls when the app goes to the background, quits or reloads a scene, and through FlushIfDue
+// at the end of every frame.
+//
+// The document is one JSON object, read by other code and tools too:
+//   {"ints": {"key": 1, ...}, "strings": {"key": "text", ...}}
+// UTF-8, keys sorted, two-space indent.
+//
+// What Load does with what it finds:
+//   - nothing stored: an empty store, silently (first run);
+//   - a document that is not JSON, nests deeper than any prefs file could, is not an object, or
+//     whose "ints" or "strings" is not an object: unusable;
+//   - a usable document with entries we never write (an int that is not an integer within int
+//     range, a string entry that is not a string, a key present as both int and string):
+//     damaged; the bad entries are dropped, the rest is good;
+//   - unknown top-level members are ignored (they are dropped at the next write);
+//   - ints written as integral floats (5.0) are read as ints.
+// If the primary is unusable, damaged or unreadable, one warning line goes to stderr, the
+// primary is set aside (never deleted) and the first of these is loaded: a clean backup, the
+// good entries of the damaged primary, the good entries of a damaged backup, nothing. A missing
+// primary with a backup present also loads the backup, with a warning: a reset that wants
+// nothing back removes both files.
+// After such a recovery the store is dirty, so the next flush writes a clean primary again.
+//
+// Keys and string values that are not valid UTF-8 are stored with U+FFFD in place of the bad
+// bytes, on the way in, so what Get returns before and after a restart is the same.
+//
+// Not thread-safe: meant for the main loop.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/PrefsStorage.h"
+
+namespace engine {
+
+class PrefsStore {
+public:
+    // FlushIfDue writes at most this often.
+    static constexpr double kMinSecondsBetweenWrites = 0.25;
+
+    explicit PrefsStore(PrefsStorage& storage);
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // Replaces what is in memory (unsaved changes included) with what storage holds. Never
+    // throws; see the top of this file for what happens to bad data.
+    void Load();
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetInt(const std::string& key, int value);
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetString(const std::string& key, const std::string& value);
+    // True when the key holds an int or a string. A key holds one type: setting it as the other
+    // type replaces it.
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // True when memory holds changes that storage does not have. Setting a key to the value it
+    // already has is not a change.
+    bool IsDirty() const { return dirty_; }
+
+    // Commits to storage if dirty. Returns true when storage now has everything. On failure the
+    // store stays dirty so a later flush retries; the first failure in a row is reported on
+    // stderr, the rest quietly. Refuses to write before Load, which would replace the saved
+    // game with whatever little was set so far.
+    bool Flush();
+    // Flushes when dirty and at least kMinSecondsBetweenWrites have passed since the last write
+    // it made. realSeconds is a monotonic clock; if it goes backwards the write is due. Returns
+    // false only when a write was tried and failed.
+    bool FlushIfDue(double realSeconds);
+
+private:
+    void ReportWriteFailure(const std::string& message);
+
+    PrefsStorage& storage_;
+    std::map<std::string, int, std::less<>> ints_;
+    std::map<std::string, std::string, std::less<>> strings_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    bool writeFailureReported_ = false;
+    bool wroteBefore_ = false;
+    double lastWriteSeconds_ = 0.0;
+};
+
+}  // namespace engine

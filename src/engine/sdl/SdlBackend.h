@@ -1,0 +1,61 @@
+// The backend that runs the game on a real machine through SDL2: a resizable portrait
+// window, mouse, touch and keys, SDL_ttf text and SDL_mixer sound. SDL stays behind this
+// header so game and engine code never see it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+struct SdlOptions {
+    int width = 540;  // game surface size in pixels, portrait
+    int height = 960;
+    std::string title = "Tazzle";
+    bool hidden = false;  // no visible window (still renders; for tests)
+};
+
+// What the backend ended up with, for logs and tests.
+struct SdlStats {
+    std::string videoDriver;
+    std::string renderer;
+    bool audioOpen = false;
+    bool fontFound = false;
+    std::size_t cachedTextLines = 0;
+    std::size_t openFonts = 0;
+    std::size_t cachedSounds = 0;
+};
+
+class SdlBackend final : public Backend {
+public:
+    // nullptr and a one-line reason in `error` when SDL cannot start video. Only one can be
+    // alive at a time, since SDL itself is process-wide.
+    static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string& error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    void Poll(std::vector<InputEvent>& events) override;
+    void UploadTexture(int id, const Atlas& atlas) override;
+    void Present(const DrawList& list) override;
+    // False (and `out` emptied) until the first Present.
+    bool Capture(Image& out) override;
+    AudioOut& Audio() override;
+    Clock& GetClock() override;
+
+    SdlStats Stats() const;
+
+    struct Impl;
+
+private:
+    explicit SdlBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

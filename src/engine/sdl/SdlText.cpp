@@ -1,0 +1,292 @@
+#include "engine/sdl/SdlText.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+
+namespace engine::sdl {
+namespace {
+
+struct Candidate {
+    const char* pattern;  // fontconfig name syntax
+    const char* family;   // what the match must really be, or fontconfig's fallback wins
+};
+
+constexpr Candidate kBoldCandidates[] = {
+    {"Comfortaa:bold", "Comfortaa"},
+    {"Quicksand:bold", "Quicksand"},
+    {"DejaVu Sans:bold", "DejaVu Sans"},
+};
+constexpr Candidate kRegularCandidates[] = {
+    {"Comfortaa:regular", "Comfortaa"},
+    {"Quicksand:regular", "Quicksand"},
+    {"DejaVu Sans:book", "DejaVu Sans"},
+};
+constexpr const char* kBoldPaths[] = {
+    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+constexpr const char* kRegularPaths[] = {
+    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+bool FileReadable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+// FcFontMatch always answers with something, so a match only counts when its family is
+// the one asked for; otherwise "Quicksand" would quietly become whatever the system likes.
+std::string MatchFamily(FcConfig* config, const Candidate& candidate) {
+    std::string result;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(candidate.pattern));
+    if (pattern == nullptr) return result;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult status = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &status);
+    if (match != nullptr && status == FcResultMatch) {
+        bool familyMatches = false;
+        FcChar8* family = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+            if (strcasecmp(reinterpret_cast<const char*>(family), candidate.family) == 0) {
+                familyMatches = true;
+                break;
+            }
+        }
+        FcChar8* file = nullptr;
+        if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            std::string path(reinterpret_cast<const char*>(file));
+            if (FileReadable(path)) result = path;
+        }
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+template <std::size_t N, std::size_t M>
+std::string FindFace(FcConfig* config, const Candidate (&candidates)[N], const char* const (&paths)[M]) {
+    if (config != nullptr) {
+        for (const Candidate& candidate : candidates) {
+            std::string path = MatchFamily(config, candidate);
+            if (!path.empty()) return path;
+        }
+    }
+    for (const char* path : paths) {
+        if (FileReadable(path)) return path;
+    }
+    return {};
+}
+
+FontFiles LookUpFontFiles() {
+    FontFiles files;
+    // A private configuration, destroyed again, so the game leaves fontconfig's global
+    // state alone.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    files.bold = FindFace(config, kBoldCandidates, kBoldPaths);
+    files.regular = FindFace(config, kRegularCandidates, kRegularPaths);
+    if (config != nullptr) FcConfigDestroy(config);
+    if (files.regular.empty()) files.regular = files.bold;
+    if (files.bold.empty()) files.bold = files.regular;
+    return files;
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (path.empty()) return bytes;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return bytes;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+Uint8 ToByte(float v) {
+    if (!(v > 0.0f)) return 0;  // also catches NaN
+    if (v >= 1.0f) return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+const FontFiles& FindFontFiles() {
+    static const FontFiles files = LookUpFontFiles();
+    return files;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    const FontFiles& files = FindFontFiles();
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "tazzle: text disabled, SDL_ttf did not start: %s\n", TTF_GetError());
+        warned_ = true;
+        return;
+    }
+    ttfStarted_ = true;
+    boldBytes_ = ReadFile(files.bold);
+    regularBytes_ = files.regular == files.bold ? std::vector<unsigned char>{} : ReadFile(files.regular);
+}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [key, line] : lines_) {
+        if (line.texture != nullptr) SDL_DestroyTexture(line.texture);
+    }
+    lines_.clear();
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font.font);
+    fonts_.clear();
+    if (ttfStarted_) TTF_Quit();
+}
+
+TextRenderer::Font* TextRenderer::GetFont(int pixelSize, bool bold) {
+    const std::vector<unsigned char>& bytes = (!bold && !regularBytes_.empty()) ? regularBytes_ : boldBytes_;
+    bool usesBoldFace = &bytes == &boldBytes_;
+    auto key = std::make_pair(pixelSize, usesBoldFace);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (font == nullptr) {
+        if (!warned_) {
+            std::fprintf(stderr, "tazzle: could not open the font at %d px: %s\n", pixelSize, TTF_GetError());
+            warned_ = true;
+        }
+        return nullptr;
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    Font entry;
+    entry.font = font;
+    entry.height = TTF_FontHeight(font);
+    entry.lineSkip = std::max(TTF_FontLineSkip(font), entry.height);
+    entry.lastUsed = frame_;
+    return &fonts_.emplace(key, entry).first->second;
+}
+
+TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize, bool bold, TTF_Font* font) {
+    std::string key = std::to_string(pixelSize);
+    key += bold ? 'b' : 'r';
+    key += '|';
+    key += text;
+    auto it = lines_.find(key);
+    if (it != lines_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    Line line;
+    line.lastUsed = frame_;
+    // Measured first: a long line at a big size would otherwise ask for a surface of
+    // gigabytes. Such a line is not drawn at all.
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxLineSide ||
+        h > kMaxLineSide) {
+        return &lines_.emplace(std::move(key), line).first->second;
+    }
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (surface != nullptr) {
+        line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        line.width = surface->w;
+        line.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (line.texture != nullptr) {
+            SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
+        }
+    }
+    // A line that failed stays cached as empty so it is not retried every frame.
+    return &lines_.emplace(std::move(key), line).first->second;
+}
+
+void TextRenderer::Draw(const DrawText& text, float rasterScale) {
+    if (boldBytes_.empty()) {
+        if (!warned_) {
+            std::fprintf(stderr, "tazzle: no font found (tried Comfortaa, Quicksand, DejaVu Sans); text is not drawn\n");
+            warned_ = true;
+        }
+        return;
+    }
+    if (text.text.empty() || !(text.sizePx > 0.0f) || !(rasterScale > 0.0f) || !std::isfinite(text.x) ||
+        !std::isfinite(text.y) || !std::isfinite(text.width) || !std::isfinite(text.height)) {
+        return;
+    }
+    Uint8 alpha = ToByte(text.color.a);
+    if (alpha == 0) return;
+
+    float scaled = std::min(text.sizePx * rasterScale, static_cast<float>(kMaxPixelSize));
+    int pixelSize = std::max(1, static_cast<int>(std::lround(scaled)));
+    Font* font = GetFont(pixelSize, text.bold);
+    if (font == nullptr) return;
+
+    // Layout happens in surface pixels; positions snap to whole output pixels so glyphs are
+    // copied, not resampled.
+    const float inv = 1.0f / rasterScale;
+    auto snap = [rasterScale](float v) { return std::round(v * rasterScale) / rasterScale; };
+
+    std::vector<std::string> lines = SplitLines(text.text);
+    float lineSkip = static_cast<float>(font->lineSkip) * inv;
+    float blockHeight = static_cast<float>(lines.size() - 1) * lineSkip + static_cast<float>(font->height) * inv;
+    float top = text.y + (text.height - blockHeight) * 0.5f;
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        Line* line = GetLine(lines[i], pixelSize, text.bold, font->font);
+        if (line->texture == nullptr) continue;
+        float w = static_cast<float>(line->width) * inv;
+        float h = static_cast<float>(line->height) * inv;
+        float left = text.x;
+        if (text.align == TextAlign::Center) left = text.x + (text.width - w) * 0.5f;
+        if (text.align == TextAlign::Right) left = text.x + text.width - w;
+        SDL_FRect dst{snap(left), snap(top + static_cast<float>(i) * lineSkip), w, h};
+        SDL_SetTextureColorMod(line->texture, ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b));
+        SDL_SetTextureAlphaMod(line->texture, alpha);
+        SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+    }
+}
+
+void TextRenderer::Evict(std::uint64_t olderThan) {
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (it->second.lastUsed < olderThan) {
+            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextRenderer::EndFrame() {
+    if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
+    if (lines_.size() > kMaxCachedLines) Evict(frame_);
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (frame_ > kUnusedFramesBeforeEviction && it->second.lastUsed < frame_ - kUnusedFramesBeforeEviction) {
+            TTF_CloseFont(it->second.font);
+            it = fonts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,88 @@
+// Text for the SDL backend: finds the game's rounded font once, opens it per pixel size and
+// keeps rendered lines as textures for as long as they keep being drawn.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/DrawList.h"
+
+namespace engine::sdl {
+
+// Where the faces live on this machine; empty when nothing usable was found.
+struct FontFiles {
+    std::string bold;
+    std::string regular;
+};
+
+// Asks fontconfig first and the well-known Debian paths second. The answer does not change
+// while the game runs, so it is looked up once per process.
+const FontFiles& FindFontFiles();
+
+class TextRenderer {
+public:
+    explicit TextRenderer(SDL_Renderer* renderer);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool HasFont() const { return !boldBytes_.empty(); }
+
+    // Draws into whatever target the renderer has now. `rasterScale` is how many output
+    // pixels one surface pixel covers there, so text stays crisp on a scaled-up window.
+    void Draw(const DrawText& text, float rasterScale);
+
+    // Once per presented frame: forgets lines and fonts that nothing drew for a while.
+    void EndFrame();
+
+    std::size_t CachedLineCount() const { return lines_.size(); }
+    std::size_t OpenFontCount() const { return fonts_.size(); }
+
+    // About two seconds at the frame rate the game paces itself to.
+    static constexpr std::uint64_t kUnusedFramesBeforeEviction = 120;
+    // A hard ceiling in case something draws hundreds of different strings at once.
+    static constexpr std::size_t kMaxCachedLines = 1024;
+    static constexpr int kMaxPixelSize = 512;
+    static constexpr int kMaxLineSide = 8192;
+
+private:
+    struct Line {
+        SDL_Texture* texture = nullptr;  // null for text SDL_ttf could not render
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Font {
+        TTF_Font* font = nullptr;
+        int height = 0;
+        int lineSkip = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    Font* GetFont(int pixelSize, bool bold);
+    Line* GetLine(const std::string& text, int pixelSize, bool bold, TTF_Font* font);
+    void Evict(std::uint64_t olderThan);
+
+    SDL_Renderer* renderer_;
+    // The font files are read once; every size is opened from these bytes, which must
+    // outlive the fonts.
+    std::vector<unsigned char> boldBytes_;
+    std::vector<unsigned char> regularBytes_;
+    std::map<std::pair<int, bool>, Font> fonts_;
+    // White lines, tinted with colour and alpha mod at draw time: the glyph colour is flat
+    // and only coverage varies, so this gives the same pixels as rendering in colour while a
+    // fading or colour-tweened label stays one texture.
+    std::unordered_map<std::string, Line> lines_;
+    std::uint64_t frame_ = 1;
+    bool warned_ = false;
+    bool ttfStarted_ = false;
+};
+
+}  // namespace engine::sdl

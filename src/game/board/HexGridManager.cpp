@@ -1,0 +1,350 @@
+#include "game/board/HexGridManager.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/ConnectionManager.h"
+#include "game/pieces/Hex.h"
+#include "game/powerups/HammerController.h"
+#include "game/powerups/TrashController.h"
+#include "game/powerups/UndoController.h"
+#include "game/rewards/SurpriseBoxController.h"
+#include "game/scoring/ComboMananger.h"
+#include "game/scoring/ScoreManager.h"
+#include "game/tutorial/TipController.h"
+
+namespace tazzle {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+bool HexGridPos::IsValue(const HexGridManager& hexGridManager) const {
+    return IsInGridRange() && hexGridManager.GetHex(x, y) != nullptr;
+}
+
+void HexGridManager::Awake() {
+    if (GameObject* canvas = engine().Find("Canvas")) {
+        scoreManager = canvas->GetComponent<ScoreManager>();
+        comboManager = canvas->GetComponent<ComboMananger>();
+    }
+}
+
+void HexGridManager::Start() {
+    if (!nextHexGroup) {
+        Spawn(nullptr);
+    } else {
+        RefreshAvailableHexNumbers();
+    }
+}
+
+// ---- geometry and queries -------------------------------------------------------------------
+
+Vector2 HexGridManager::GetPosition(const HexGridPos& hgp) {
+    return {static_cast<float>(hgp.x) * xStep, static_cast<float>(hgp.y) * yStepHalf};
+}
+
+HexGridPos HexGridManager::GetHexGridPosition(Vector3 v) {
+    return HexGridPos(engine::Mathf::RoundToInt(v.x / xStep), engine::Mathf::RoundToInt(v.y / yStepHalf));
+}
+
+Hex* HexGridManager::GetHex(int x, int y) const {
+    if (!InsideHexGrid(x, y)) return nullptr;
+    return hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)].get();
+}
+
+Hex* HexGridManager::GetTransformByHexGridPos(const HexGridPos& hgp) const { return GetHex(hgp.x, hgp.y); }
+
+float HexGridManager::GetDistance(const HexGridPos& a, const HexGridPos& b) const {
+    Hex* ha = GetHex(a.x, a.y);
+    Hex* hb = GetHex(b.x, b.y);
+    if (ha == nullptr || hb == nullptr) return INFINITY;
+    return Vector2::Distance(ha->transform()->position().xy(), hb->transform()->position().xy());
+}
+
+bool HexGridManager::IsAdjacent(const HexGridPos& a, const HexGridPos& b) const {
+    return GetDistance(a, b) <= adjacentDistance;
+}
+
+bool HexGridManager::IsHexGridEmpty() const {
+    for (int x = 0; x < column; ++x) {
+        for (int y = 0; y < row; ++y) {
+            if (GetHex(x, y) != nullptr) return false;
+        }
+    }
+    return true;
+}
+
+void HexGridManager::DeleteAllHex() {
+    for (int x = 0; x < column; ++x) {
+        for (int y = 0; y < row; ++y) {
+            Hex* hex = GetHex(x, y);
+            if (hex == nullptr) continue;
+            if (ConnectionManager* connections = connectionManager.get()) {
+                connections->RemoveConnection(hex->gameObject()->GetInstanceID());
+            }
+            engine().Destroy(hex->gameObject());
+            hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)].reset();
+        }
+    }
+}
+
+void HexGridManager::ResetHexCheck() {
+    for (int x = 0; x < column; ++x) {
+        for (int y = 0; y < row; ++y) {
+            if (Hex* hex = GetHex(x, y)) hex->isChecked = false;
+        }
+    }
+}
+
+std::vector<Hex*> HexGridManager::NextHexGroupTiles() const {
+    std::vector<Hex*> tiles;
+    GameObject* piece = nextHexGroup.get();
+    if (piece == nullptr || piece->childCount() == 0) return tiles;
+    GameObject* container = piece->child(0);
+    for (int i = 0; i < container->childCount(); ++i) {
+        if (Hex* hex = container->child(i)->GetComponent<Hex>()) tiles.push_back(hex);
+    }
+    return tiles;
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+std::string HexGridManager::HexGridText() const {
+    std::string text;
+    text.reserve(256);
+    for (int y = 0; y < row; ++y) {
+        for (int x = 0; x < column; ++x) {
+            Hex* hex = GetHex(x, y);
+            text += hex != nullptr ? std::to_string(hex->HexNumber()) : "0";
+            if (x < column - 1) text += ',';
+        }
+        if (y < row - 1) text += ';';
+    }
+    return text;
+}
+
+std::string HexGridManager::HexGroupText() const {
+    std::string text;
+    std::vector<Hex*> tiles = NextHexGroupTiles();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(tiles[i]->HexNumber());
+    }
+    return text;
+}
+
+void HexGridManager::StoreHexGrid() {
+    engine::PlayerPrefs::SetString(PrefsHexGridString, HexGridText());
+    engine::PlayerPrefs::SetString(PrefsHexGroupString, HexGroupText());
+}
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Decimal digits with an optional minus sign, nothing else; false on anything more.
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+}  // namespace
+
+bool HexGridManager::ParseHexGridText(const std::string& text, std::array<std::array<int, row>, column>& cells) {
+    std::vector<std::string> rows = Split(text, ';');
+    if (rows.size() != static_cast<size_t>(row)) return false;
+    for (int y = 0; y < row; ++y) {
+        std::vector<std::string> entries = Split(rows[static_cast<size_t>(y)], ',');
+        if (entries.size() != static_cast<size_t>(column)) return false;
+        for (int x = 0; x < column; ++x) {
+            int n = 0;
+            if (!ParseInt(entries[static_cast<size_t>(x)], n) || n < 0 || n > 10) return false;
+            if (n != 0 && !IsHexGridPosCorrect(x, y)) return false;
+            cells[static_cast<size_t>(x)][static_cast<size_t>(y)] = n;
+        }
+    }
+    return true;
+}
+
+bool HexGridManager::ParseHexGroupText(const std::string& text, std::vector<int>& numbers) {
+    numbers.clear();
+    for (const std::string& entry : Split(text, ',')) {
+        int n = 0;
+        if (!ParseInt(entry, n) || n == 0 || n < -1 || n > 9) return false;
+        numbers.push_back(n);
+    }
+    return numbers.size() == 3 || numbers.size() == 4;
+}
+
+bool HexGridManager::RestoreHexGrid() {
+    std::array<std::array<int, row>, column> cells{};
+    std::vector<int> pieceNumbers;
+    if (!ParseHexGridText(engine::PlayerPrefs::GetString(PrefsHexGridString), cells) ||
+        !ParseHexGroupText(engine::PlayerPrefs::GetString(PrefsHexGroupString), pieceNumbers) ||
+        hexGroupTemplates.size() < 2) {
+        return false;
+    }
+
+    for (int y = 0; y < row; ++y) {
+        for (int x = 0; x < column; ++x) {
+            int n = cells[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (n == 0) continue;
+            GameObject* tile = engine().Instantiate(hexagonTemplate, transform());
+            Vector2 p = GetPosition(HexGridPos(x, y));
+            tile->transform().SetPosition(Vector3(p.x, p.y, 0.0f));
+            Hex* hex = tile->GetComponent<Hex>();
+            hex->HexNumber(n);
+            hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
+        }
+    }
+
+    if (GameObject* old = nextHexGroup.get()) engine().Destroy(old);
+    const engine::Template& shape = hexGroupTemplates[pieceNumbers.size() >= 4 ? 1 : 0];
+    GameObject* piece = engine().Instantiate(shape);
+    piece->transform().SetParent(transform());
+    Spawn(piece);
+    std::vector<Hex*> tiles = NextHexGroupTiles();
+    for (size_t i = 0; i < tiles.size() && i < pieceNumbers.size(); ++i) tiles[i]->HexNumber(pieceNumbers[i]);
+
+    if (ConnectionManager* connections = connectionManager.get()) connections->MakeConnections();
+    nextCoinScore = (scoreManager != nullptr ? scoreManager->Score() : 0) + NextCoinScoreStep;
+    return true;
+}
+
+// ---- revive ---------------------------------------------------------------------------------
+
+// Until the revive sweep exists, a revive that finds no waiting piece at least offers one, so
+// the player is never left without a move.
+void HexGridManager::Revive() {
+    spawnable = true;
+    if (GameObject* piece = nextHexGroup.get(); piece == nullptr || !piece->GetComponentInChildren<Hex>()) {
+        Spawn(nullptr);
+    }
+}
+
+// ---- spawning -------------------------------------------------------------------------------
+
+void HexGridManager::Spawn(GameObject* piece) {
+    spawnable = false;
+    if (piece != nullptr) {
+        nextHexGroup = piece;
+        piece->transform().SetParent(transform());
+        if (ConnectionManager* connections = connectionManager.get()) connections->MakeNextHexGroupConnection(piece);
+    } else {
+        RefreshAvailableHexNumbers();
+        std::vector<const engine::Template*> fitting = GetAvialableHexGroups();
+        if (fitting.empty()) {
+            if (GameManager::Instance != nullptr) GameManager::Instance->GameOver();
+        } else {
+            int index = engine::Random::Range(0, static_cast<int>(fitting.size()));
+            GameObject* made = engine().Instantiate(*fitting[static_cast<size_t>(index)]);
+            nextHexGroup = made;
+            made->transform().SetParent(transform());
+            if (ConnectionManager* connections = connectionManager.get()) {
+                connections->MakeNextHexGroupConnection(made);
+            }
+            if (GameObject* spot = rotator.get()) made->transform().SetPosition(spot->transform().position());
+        }
+    }
+    RefreshPowerUps();
+}
+
+void HexGridManager::RefreshPowerUps() {
+    if (TrashController* trash = trashController.get()) trash->Refresh();
+    if (HammerController* hammer = hammerController.get()) hammer->Refresh();
+    if (UndoController* undo = undoController.get()) undo->Refresh();
+    if (SurpriseBoxController* box = surpriseBoxController.get()) {
+        box->Refresh(scoreManager != nullptr ? scoreManager->Score() : 0);
+    }
+}
+
+void HexGridManager::RefreshAvailableHexNumbers() {
+    availableHexNumbers.clear();
+    for (int n : {1, 2, 3}) AddAvailableHexNumber(n);
+    if (TipController::IsTipCompleted()) {
+        AddAvailableHexNumber(4);
+        AddAvailableHexNumber(5);
+        int score = scoreManager != nullptr ? scoreManager->Score() : 0;
+        if (score >= 500) AddAvailableHexNumber(6);
+        if (score >= 1000) AddAvailableHexNumber(7);
+    }
+    for (int x = 0; x < column; ++x) {
+        for (int y = 0; y < row; ++y) {
+            if (Hex* hex = GetHex(x, y)) AddAvailableHexNumber(hex->HexNumber());
+        }
+    }
+}
+
+void HexGridManager::AddAvailableHexNumber(int number) {
+    if (std::find(availableHexNumbers.begin(), availableHexNumbers.end(), number) == availableHexNumbers.end()) {
+        availableHexNumbers.push_back(number);
+    }
+}
+
+std::vector<const engine::Template*> HexGridManager::GetAvialableHexGroups() const {
+    std::vector<const engine::Template*> fitting;
+    for (const engine::Template& t : hexGroupTemplates) {
+        if (GetAvialableSpacePosition(t)) fitting.push_back(&t);
+    }
+    return fitting;
+}
+
+std::optional<HexGridManager::PatternAndColumn> HexGridManager::GetAvialableSpacePosition(
+    const engine::Template& piece) const {
+    std::vector<std::vector<HexGridPos>> shapes;
+    GetPatterns(piece, shapes);
+    for (int c = 0; c < column; ++c) {
+        for (int r = (c % 2 == 0 ? 1 : 0); r < row; r += 2) {
+            for (const auto& shape : shapes) {
+                bool fits = true;
+                for (const HexGridPos& d : shape) {
+                    int x = c + d.x;
+                    int y = r + d.y;
+                    if (!InsideHexGrid(x, y) || GetHex(x, y) != nullptr) {
+                        fits = false;
+                        break;
+                    }
+                }
+                if (fits) return PatternAndColumn{shape, c};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::vector<HexGridPos>>& HexGridManager::GetPatterns(const engine::Template& piece,
+                                                                  std::vector<std::vector<HexGridPos>>& patterns) {
+    using P = HexGridPos;
+    if (piece.name == "HexGroup3") {
+        patterns.push_back({P(0, 0), P(0, 2), P(0, 4)});
+        patterns.push_back({P(0, 2), P(1, 1), P(2, 0)});
+        patterns.push_back({P(0, 0), P(1, 1), P(2, 2)});
+    } else if (piece.name == "HexGroup4") {
+        patterns.push_back({P(0, 0), P(1, 1), P(1, 3), P(2, 0)});
+        patterns.push_back({P(0, 0), P(1, -3), P(1, -1), P(2, 0)});
+    } else if (piece.name == "HexGroup5") {
+        patterns.push_back({P(0, 0), P(1, 1), P(-1, -1), P(-1, 1), P(1, -1)});
+        patterns.push_back({P(0, 0), P(-1, -1), P(1, 1), P(0, 2), P(0, -2)});
+        patterns.push_back({P(0, 0), P(-1, 1), P(1, -1), P(0, 2), P(0, -2)});
+    }
+    return patterns;
+}
+
+}  // namespace tazzle

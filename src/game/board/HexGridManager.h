@@ -1,0 +1,126 @@
+// The board: 7 columns by 16 half-rows of hexagonal cells in doubled coordinates, each empty or
+// holding one tile; the cell geometry, the board-wide queries, the saved-board texts, and the
+// choice of the next piece and of the numbers its tiles may carry.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Math.h"
+#include "game/board/HexGridPos.h"
+
+namespace tazzle {
+
+class Hex;
+class ScoreManager;
+class ComboMananger;
+class TrashController;
+class HammerController;
+class UndoController;
+class SurpriseBoxController;
+class CoinManager;
+class ConnectionManager;
+
+class HexGridManager : public engine::Component {
+public:
+    static constexpr const char* PrefsHexGridString = "HexGridString";
+    static constexpr const char* PrefsHexGroupString = "HexGroupString";
+    static constexpr float xStep = 0.64173f;
+    static constexpr float yStep = 0.741f;
+    static constexpr float yStepHalf = 0.3705f;
+    static constexpr int destroyCount = 3;
+    static constexpr int column = 7;
+    static constexpr int row = 16;
+    static constexpr int NextCoinScoreStep = 100;
+    // Two tiles touch when their centres are at most this far apart: the neighbour distance
+    // plus a margin for tiles still sliding.
+    static constexpr float adjacentDistance = 0.841f;
+
+    // A piece shape that fits, and its anchor's column.
+    struct PatternAndColumn {
+        std::vector<HexGridPos> pattern;
+        int column = 0;
+    };
+
+    // Authored.
+    std::vector<engine::Template> hexGroupTemplates;
+    std::vector<engine::Template> hexTemplates;
+    std::vector<engine::Template> hexColorTemplates;
+    std::vector<engine::Template> hexShadowTemplates;
+    engine::Template hex9Bomb;
+    engine::Template hexagonTemplate;
+    engine::Ref<engine::GameObject> rotator;
+    engine::Ref<TrashController> trashController;
+    engine::Ref<HammerController> hammerController;
+    engine::Ref<UndoController> undoController;
+    engine::Ref<SurpriseBoxController> surpriseBoxController;
+    engine::Ref<CoinManager> coinManager;
+    engine::Ref<ConnectionManager> connectionManager;
+
+    std::array<std::array<engine::Ref<Hex>, row>, column> hexGrid{};
+    std::vector<int> availableHexNumbers;
+    ScoreManager* scoreManager = nullptr;
+    ComboMananger* comboManager = nullptr;
+    int nextCoinScore = NextCoinScoreStep;
+    int mergeCount = 0;
+    engine::Ref<engine::GameObject> nextHexGroup;
+    bool spawnable = false;
+
+    void Awake() override;
+    void Start() override;
+
+    // Geometry and queries.
+    static engine::Vector2 GetPosition(const HexGridPos& hgp);
+    static HexGridPos GetHexGridPosition(engine::Vector3 v);
+    Hex* GetTransformByHexGridPos(const HexGridPos& hgp) const;
+    Hex* GetHex(int x, int y) const;  // the tile in a cell, or nothing; any coordinates
+    float GetDistance(const HexGridPos& a, const HexGridPos& b) const;
+    bool IsAdjacent(const HexGridPos& a, const HexGridPos& b) const;
+    static int GetStartRowByColumn(int x) { return x % 2 == 0 ? 15 : 14; }
+    static int GetStartColumnByRow(int y) { return y % 2 == 0 ? 1 : 0; }
+    static bool IsHexGridPosCorrect(int x, int y) { return InsideHexGrid(x, y) && ((x ^ y) & 1) == 1; }
+    static bool InsideHexGrid(int x, int y) { return x >= 0 && x < column && y >= 0 && y < row; }
+    static bool InsideHexGrid(const HexGridPos& pos) { return InsideHexGrid(pos.x, pos.y); }
+    static bool InsideHexGridByX(const HexGridPos& pos) { return pos.x >= 0 && pos.x < column; }
+    static bool InsideHexGridByY(const HexGridPos& pos) { return pos.y >= 0 && pos.y < row; }
+    bool IsHexGridEmpty() const;
+    void DeleteAllHex();
+    void ResetHexCheck();
+    int MergeCount() const { return mergeCount; }
+    bool Spawnable() const { return spawnable; }
+    void Spawnable(bool value) { spawnable = value; }
+
+    // Saving.
+    std::string HexGridText() const;
+    std::string HexGroupText() const;
+    void StoreHexGrid();
+    // Rebuilds the board and the waiting piece from the stored texts. Texts that the rules
+    // cannot have produced are refused whole and nothing changes: false.
+    bool RestoreHexGrid();
+    static bool ParseHexGridText(const std::string& text, std::array<std::array<int, row>, column>& cells);
+    static bool ParseHexGroupText(const std::string& text, std::vector<int>& numbers);
+
+    // Spawning.
+    void Spawn(engine::GameObject* piece = nullptr);
+    void RefreshAvailableHexNumbers();
+    void AddAvailableHexNumber(int number);
+    std::vector<const engine::Template*> GetAvialableHexGroups() const;
+    std::optional<PatternAndColumn> GetAvialableSpacePosition(const engine::Template& piece) const;
+    static std::vector<std::vector<HexGridPos>>& GetPatterns(const engine::Template& piece,
+                                                             std::vector<std::vector<HexGridPos>>& patterns);
+
+    // A successful revive: clears room at the bottom of the board and lets play go on.
+    void Revive();
+
+    // The tiles of the current piece, in child order of its tile container.
+    std::vector<Hex*> NextHexGroupTiles() const;
+
+private:
+    void RefreshPowerUps();
+};
+
+}  // namespace tazzle

@@ -1,0 +1,209 @@
+#include "game/game/GameManager.h"
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Time.h"
+#include "game/board/HexGridManager.h"
+#include "game/powerups/HammerController.h"
+#include "game/powerups/TrashController.h"
+#include "game/screens/PanelManager.h"
+#include "game/scoring/ScoreManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/PublishingService.h"
+#include "game/services/SocialManager.h"
+#include "game/services/SoundManager.h"
+#include "game/tutorial/TipController.h"
+
+namespace tazzle {
+
+using engine::PlayerPrefs;
+
+GameManager* GameManager::Instance = nullptr;
+bool GameManager::GameStart = true;
+bool GameManager::DeveloperShortcuts = false;
+
+void GameManager::GameState(States state) {
+    gameState = state;
+    PlayerPrefs::SetInt(PrefGameState, static_cast<int>(state));
+}
+
+bool GameManager::IsReviveRequested() const { return PlayerPrefs::GetInt(PrefsReviveRequested, 0) == 1; }
+
+void GameManager::IsReviveRequested(bool value) { PlayerPrefs::SetInt(PrefsReviveRequested, value ? 1 : 0); }
+
+void GameManager::MusicPause(bool paused) {
+    if (soundMngr != nullptr) soundMngr->MusicPause(paused);
+}
+
+void GameManager::Awake() {
+    engine::Time::SetTargetFrameRate(60);
+    Instance = this;
+    isPowerUpAble = true;
+    panelMngr = GetComponent<PanelManager>();
+    socialMngr = GetComponent<SocialManager>();
+    scoreMngr = GetComponent<ScoreManager>();
+    soundMngr = GetComponent<SoundManager>();
+    if (engine::GameObject* board = engine().Find("HexGridManager")) {
+        hexGridManager = board->GetComponent<HexGridManager>();
+    }
+    if (PublishingService* publishing = PublishingService::Instance) {
+        sessionShownId_ = publishing->OnSessionStartShown.Subscribe([this] { MusicPause(true); });
+        sessionHiddenId_ = publishing->OnSessionStartHidden.Subscribe([this] { MusicPause(false); });
+    }
+}
+
+void GameManager::OnDestroy() {
+    if (PublishingService* publishing = PublishingService::Instance) {
+        publishing->OnSessionStartShown.Unsubscribe(sessionShownId_);
+        publishing->OnSessionStartHidden.Unsubscribe(sessionHiddenId_);
+    }
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+    missionStartedType = "new";
+    if (GameStart) {
+        GameStart = false;
+        int stored = PlayerPrefs::GetInt(PrefGameState, 0);
+        if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
+            GameState(States::Start);
+            Play();
+            GameState(States::Pause);
+            if (scoreMngr != nullptr) scoreMngr->Score(scoreMngr->LastScore());
+            if (hexGridManager != nullptr && hexGridManager->RestoreHexGrid()) {
+                if (panelMngr != nullptr) panelMngr->ShowWelcomeBack();
+                return;
+            }
+            // The saved game cannot be rebuilt: start clean on the home screen, as after a
+            // finished game, rather than resume onto a broken board.
+            engine::LogWarning("the saved game could not be restored; starting on the home screen");
+            if (scoreMngr != nullptr) scoreMngr->Score(0);
+            if (panelMngr != nullptr) panelMngr->ShowHomePanel();
+        }
+        GameState(States::Start);
+        IsReviveRequested(false);
+        return;
+    }
+    GameState(States::Start);
+    if (PlayerPrefs::GetInt(PrefsRetry, 0) >= 1) {
+        if (PlayerPrefs::GetInt(PrefsRetry, 0) == 2) missionStartedType = "restarted";
+        PlayerPrefs::SetInt(PrefsRetry, 0);
+        IsReviveRequested(false);
+        Play();
+    }
+}
+
+void GameManager::Play() {
+    TrashController::TrashForRV = true;
+    HammerController::HammerForRV = true;
+    GameState(States::Play);
+    if (panelMngr != nullptr) panelMngr->ShowHUDPanel();
+    if (missionStartedType != "revived" && scoreMngr != nullptr) scoreMngr->Score(0);
+}
+
+void GameManager::Pause(bool withPopup) {
+    GameState(States::Pause);
+    if (withPopup && panelMngr != nullptr) panelMngr->ShowPausePanel();
+}
+
+void GameManager::Unpause() {
+    GameState(States::Play);
+    if (panelMngr != nullptr) panelMngr->ClosePausePanel();
+}
+
+void GameManager::GameOver() {
+    if (panelMngr == nullptr) return;
+    if (!panelMngr->IsGameOverPanelShown()) {
+        engine::LogError("GameOverShowPanel");
+        panelMngr->ShowGameOverPanel();
+        return;
+    }
+    int score = scoreMngr != nullptr ? scoreMngr->Score() : 0;
+    engine().platform().LogEvent("game_over", {{"score", score}});
+    GameState(States::GameOver);
+    MusicPause(true);
+    if (AdManager* ads = AdManager::Instance) {
+        ads->ShowFull([this] { MusicPause(false); });
+    } else {
+        MusicPause(false);
+    }
+}
+
+void GameManager::Revive(int /*reviveSecondsLeft*/) {
+    IsReviveRequested(true);
+    AdManager* ads = AdManager::Instance;
+    if (ads == nullptr || !ads->IsRewardLoaded()) {
+        GameOver();
+        return;
+    }
+    ads->ShowReward([this](bool success) {
+        if (!success) {
+            GameOver();
+            return;
+        }
+        missionStartedType = "revived";
+        Play();
+        if (hexGridManager != nullptr) hexGridManager->Revive();
+    });
+}
+
+void GameManager::Retry(bool isMissionAbandoned) {
+    MusicPause(true);
+    auto done = [this, isMissionAbandoned] {
+        MusicPause(false);
+        PlayerPrefs::SetInt(PrefsRetry, isMissionAbandoned ? 2 : 1);
+        Restart();
+    };
+    if (AdManager* ads = AdManager::Instance) {
+        ads->ShowFull(done);
+    } else {
+        done();
+    }
+}
+
+void GameManager::CallBackToMainMenuLocation() {
+    MusicPause(true);
+    auto done = [this] {
+        MusicPause(false);
+        Restart();
+    };
+    if (AdManager* ads = AdManager::Instance) {
+        ads->ShowFull(done);
+    } else {
+        done();
+    }
+}
+
+void GameManager::Restart() { engine().RequestSceneReload(); }
+
+void GameManager::ResetTutorial() {
+    TipController::ResetTip();
+    Retry(false);
+}
+
+void GameManager::Update() {
+    if (DeveloperShortcuts && engine::Input::GetKeyDown(engine::KeyCode::A)) GameOver();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        pausedRealtime = engine::Time::realtimeSinceStartup();
+        if (scoreMngr != nullptr) scoreMngr->StoreBestAndLastScore();
+        if (hexGridManager != nullptr) hexGridManager->StoreHexGrid();
+        return;
+    }
+    if (engine::Time::realtimeSinceStartup() - pausedRealtime >= secondsInBgToPause && IsPlay()) {
+        GameState(States::Pause);
+        if (panelMngr != nullptr) panelMngr->ShowWelcomeBack();
+    }
+}
+
+void GameManager::OnApplicationQuit() {
+    if (!IsPlay() && !IsPause()) return;
+    if (scoreMngr != nullptr) scoreMngr->StoreBestAndLastScore();
+    if (hexGridManager != nullptr) hexGridManager->StoreHexGrid();
+}
+
+}  // namespace tazzle

@@ -1,0 +1,10 @@
+// Class-level flags of the power-ups: they outlive scene reloads.
+#include "game/powerups/HammerController.h"
+#include "game/powerups/TrashController.h"
+
+namespace tazzle {
+
+bool TrashController::TrashForRV = true;
+bool HammerController::HammerForRV = true;
+
+}  // namespace tazzle

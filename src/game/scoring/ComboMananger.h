@@ -1,0 +1,10 @@
+// Chains of merges after one drop.
+#pragma once
+
+#include "engine/Component.h"
+
+namespace tazzle {
+
+class ComboMananger : public engine::Component {};
+
+}  // namespace tazzle

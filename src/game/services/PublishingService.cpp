@@ -1,0 +1,22 @@
+#include "game/services/PublishingService.h"
+
+#include "engine/Engine.h"
+
+namespace tazzle {
+
+PublishingService* PublishingService::Instance = nullptr;
+
+void PublishingService::Awake() {
+    if (Instance != nullptr && Instance != this) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    engine().DontDestroyOnLoad(gameObject());
+}
+
+void PublishingService::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+}  // namespace tazzle

@@ -1,0 +1,344 @@
+// The engine's promises to the game: the frame order, sequences and delayed calls, deferred
+// destruction and handles, templates, camera conversions and user-interface presses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Time.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/MemoryStorage.h"
+#include "engine/headless/ScriptedPlatform.h"
+
+namespace {
+
+using namespace engine;
+
+struct World {
+    HeadlessBackend backend{1080, 1920};
+    ScriptedPlatform platform;
+    MemoryStorage storage;
+    PrefsStore prefs{storage};
+    Engine engine{backend, platform, prefs, 7};
+    World() { prefs.Load(); }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) engine.Step(true);
+    }
+};
+
+std::vector<std::string> g_log;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    void Awake() override { g_log.push_back(tag_ + ".Awake"); }
+    void OnEnable() override { g_log.push_back(tag_ + ".OnEnable"); }
+    void Start() override { g_log.push_back(tag_ + ".Start"); }
+    void Update() override {
+        g_log.push_back(tag_ + ".Update");
+        if (!startedSequence_) {
+            startedSequence_ = true;
+            StartSequence(Tick());
+        }
+    }
+    void OnDisable() override { g_log.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(tag_ + ".OnDestroy"); }
+
+private:
+    Sequence Tick() {
+        g_log.push_back(tag_ + ".seq0");
+        co_await NextFrame();
+        g_log.push_back(tag_ + ".seq1");
+        co_await EndOfFrame();
+        g_log.push_back(tag_ + ".endOfFrame");
+    }
+    std::string tag_;
+    bool startedSequence_ = false;
+};
+
+class Host : public Component {};
+
+TEST(FrameOrder, CreationThenStartUpdateSequencesAndEndOfFrameInOrder) {
+    World w;
+    g_log.clear();
+    {
+        Engine::AwakeBatch batch(w.engine);
+        w.engine.CreateObject("a")->AddComponent<Recorder>("a");
+        w.engine.CreateObject("b")->AddComponent<Recorder>("b");
+        EXPECT_TRUE(g_log.empty()) << "Awake waits until the whole batch exists";
+    }
+    w.Step(2);
+    std::vector<std::string> expected = {
+        "a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable",                     // created
+        "a.Start", "b.Start",                                                  // frame 1, step 3
+        "a.Update", "a.seq0", "b.Update", "b.seq0",                            // step 4
+        "a.Update", "b.Update", "a.seq1", "b.seq1", "a.endOfFrame", "b.endOfFrame"};  // frame 2
+    EXPECT_EQ(g_log, expected);
+}
+
+TEST(FrameOrder, DestructionWaitsForTheEndOfTheFrameAndHandlesThenReadEmpty) {
+    World w;
+    g_log.clear();
+    GameObject* parent = w.engine.CreateObject("parent");
+    GameObject* child = w.engine.CreateObject("child", &parent->transform());
+    child->AddComponent<Recorder>("c");
+    Ref<GameObject> parentRef = parent;
+    Ref<Recorder> childRef = child->GetComponent<Recorder>();
+    w.Step();
+    g_log.clear();
+
+    w.engine.Destroy(parent);
+    EXPECT_TRUE(parentRef) << "still there until the frame ends";
+    EXPECT_EQ(parent->childCount(), 1) << "and still counts as a parent";
+    w.Step();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef) << "children go with their parent";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.Update", "c.seq1", "c.endOfFrame", "c.OnDisable", "c.OnDestroy"}))
+        << "the frame runs to its end, drawing included, before the object goes";
+}
+
+TEST(Handles, ReadEmptyAfterDestructionEvenWhenTheSlotIsReused) {
+    World w;
+    Ref<GameObject> old = w.engine.CreateObject("old");
+    w.engine.Destroy(old.get());
+    w.Step();
+    GameObject* fresh = w.engine.CreateObject("fresh");
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(Ref<GameObject>(fresh));
+    EXPECT_NE(old.get(), fresh);
+}
+
+class Waiter : public Component {
+public:
+    double finishedAtGameTime = -1.0;
+    long long finishedAtFrame = -1;
+    Sequence WaitScaled(double s) {
+        co_await Seconds(s);
+        finishedAtFrame = Time::frameCount();
+        finishedAtGameTime = Time::time();
+    }
+    Sequence WaitReal(double s) {
+        co_await RealSeconds(s);
+        finishedAtFrame = Time::frameCount();
+    }
+    Sequence Forever(int& steps) {
+        while (true) {
+            ++steps;
+            co_await NextFrame();
+        }
+    }
+    Sequence Outer(std::vector<int>& trace) {
+        trace.push_back(1);
+        co_await Inner(trace);
+        trace.push_back(4);
+    }
+    Sequence Inner(std::vector<int>& trace) {
+        trace.push_back(2);
+        co_await NextFrame();
+        trace.push_back(3);
+    }
+};
+
+TEST(Sequences, ScaledWaitsFollowTheTimeScaleAndRealWaitsDoNot) {
+    struct Case {
+        double timeScale;
+        bool real;
+        long long frames;  // frames from the start until it resumes
+    } cases[] = {{1.0, false, 6}, {0.5, false, 12}, {0.25, false, 24}, {0.5, true, 6}, {0.25, true, 6}};
+    for (const Case& c : cases) {
+        World w;
+        auto* waiter = w.engine.CreateObject("w")->AddComponent<Waiter>();
+        w.engine.time().timeScale = c.timeScale;
+        w.Step();
+        long long start = w.engine.time().frameCount;
+        waiter->StartSequence(c.real ? waiter->WaitReal(0.1) : waiter->WaitScaled(0.1));
+        w.Step(40);
+        EXPECT_EQ(waiter->finishedAtFrame - start, c.frames) << "scale " << c.timeScale << " real " << c.real;
+    }
+}
+
+TEST(Sequences, StopWithTheirObjectWhenDeactivatedOrDestroyed) {
+    for (bool destroy : {false, true}) {
+        World w;
+        GameObject* o = w.engine.CreateObject("w");
+        auto* waiter = o->AddComponent<Waiter>();
+        int steps = 0;
+        waiter->StartSequence(waiter->Forever(steps));
+        w.Step(3);
+        EXPECT_EQ(steps, 4);
+        if (destroy) {
+            w.engine.Destroy(o);
+        } else {
+            o->SetActive(false);
+        }
+        w.Step(5);
+        EXPECT_EQ(steps, 4) << (destroy ? "destroyed" : "deactivated");
+        if (!destroy) {
+            o->SetActive(true);
+            w.Step(2);
+            EXPECT_EQ(steps, 4) << "a stopped sequence does not come back with its object";
+        }
+    }
+}
+
+TEST(Sequences, AnAwaitedSequenceRunsInsideItsCaller) {
+    World w;
+    auto* waiter = w.engine.CreateObject("w")->AddComponent<Waiter>();
+    std::vector<int> trace;
+    SequenceId id = waiter->StartSequence(waiter->Outer(trace));
+    EXPECT_EQ(trace, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(waiter->IsSequenceRunning(id));
+    w.Step();
+    EXPECT_EQ(trace, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(waiter->IsSequenceRunning(id));
+}
+
+TEST(DelayedCalls, RunOnceAfterScaledTimeAndCanBeCancelledByName) {
+    World w;
+    auto* host = w.engine.CreateObject("h")->AddComponent<Host>();
+    int unclicks = 0;
+    int spawns = 0;
+    host->Invoke("Unclick", 0.1f, [&] { ++unclicks; });
+    host->Invoke("Spawn", 0.1f, [&] { ++spawns; });
+    EXPECT_TRUE(host->IsInvoking("Spawn"));
+    host->CancelInvoke("Spawn");
+    EXPECT_FALSE(host->IsInvoking("Spawn"));
+    w.Step(5);
+    EXPECT_EQ(unclicks, 0);
+    w.Step(1);
+    EXPECT_EQ(unclicks, 1);
+    w.Step(20);
+    EXPECT_EQ(unclicks, 1);
+    EXPECT_EQ(spawns, 0);
+
+    // They die with their component.
+    GameObject* o = w.engine.CreateObject("doomed");
+    o->AddComponent<Host>()->Invoke("Late", 0.05f, [&] { ++spawns; });
+    w.engine.Destroy(o);
+    w.Step(10);
+    EXPECT_EQ(spawns, 0);
+}
+
+TEST(Templates, InstancesAreNamedCloneAndWakeAfterTheWholeTreeIsBuilt) {
+    World w;
+    g_log.clear();
+    Template t;
+    t.name = "HexGroup3";
+    t.position = {1.0f, 2.0f, 0.0f};
+    size_t logAtBuild = 0;
+    t.build = [&](GameObject& root) {
+        logAtBuild = g_log.size();
+        root.AddComponent<Recorder>("root");
+        EXPECT_EQ(g_log.size(), logAtBuild) << "no Awake while the copy is still being built";
+        root.engine().CreateObject("child", &root.transform())->AddComponent<Recorder>("child");
+    };
+    GameObject* a = w.engine.Instantiate(t);
+    GameObject* b = w.engine.Instantiate(t);
+    EXPECT_EQ(a->name, "HexGroup3(Clone)");
+    EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
+    EXPECT_EQ(a->transform().position(), (Vector3{1.0f, 2.0f, 0.0f}));
+    EXPECT_EQ(g_log.front(), "root.Awake");
+    EXPECT_EQ(g_log.size(), 8u);
+}
+
+TEST(Transforms, ReparentingKeepsTheWorldPlaceAndChildrenFollowRotation) {
+    World w;
+    GameObject* parent = w.engine.CreateObject("p");
+    parent->transform().localPosition = {2.0f, 1.0f, 0.0f};
+    parent->transform().localRotation = Quaternion::Euler(0, 0, 90.0f);
+    GameObject* child = w.engine.CreateObject("c");
+    child->transform().SetPosition({3.0f, 1.0f, 0.0f});
+    child->transform().SetParent(&parent->transform());
+    Vector3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 3.0f, 1e-5);
+    EXPECT_NEAR(p.y, 1.0f, 1e-5);
+    parent->transform().localRotation = Quaternion::Euler(0, 0, 180.0f);
+    p = child->transform().position();
+    EXPECT_NEAR(p.x, 2.0f, 1e-5);
+    EXPECT_NEAR(p.y, 2.0f, 1e-5);
+}
+
+TEST(Camera, WorldAndScreenRoundTrip) {
+    World w;
+    GameObject* o = w.engine.CreateObject("Main Camera");
+    o->tag = "MainCamera";
+    o->transform().localPosition = {1.925f, 1.8f, -10.0f};
+    auto* camera = o->AddComponent<Camera>();
+    camera->orthographicSize = 5.4f;
+    ASSERT_EQ(Camera::main(), camera);
+    Vector3 centre = camera->WorldToScreenPoint({1.925f, 1.8f, 0.0f});
+    EXPECT_NEAR(centre.x, 540.0f, 1e-3);
+    EXPECT_NEAR(centre.y, 960.0f, 1e-3);
+    for (Vector3 world : {Vector3{0, 0, 0}, Vector3{3.85f, 5.56f, 0}, Vector3{-1.0f, -3.6f, 0}}) {
+        Vector3 back = camera->ScreenToWorldPoint(camera->WorldToScreenPoint(world));
+        EXPECT_NEAR(back.x, world.x, 1e-4);
+        EXPECT_NEAR(back.y, world.y, 1e-4);
+    }
+    Vector3 top = camera->WorldToScreenPoint({1.925f, 1.8f + 5.4f, 0.0f});
+    EXPECT_NEAR(top.y, 1920.0f, 1e-2) << "the orthographic size is half the visible height";
+}
+
+TEST(UserInterface, ThePressGoesToTheTopmostElementAndAClickNeedsPressAndReleaseInside) {
+    World w;
+    GameObject* canvas = w.engine.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto box = [&](const char* name, Vector2 pos, Vector2 size) {
+        GameObject* o = w.engine.CreateObject(name, &canvas->transform());
+        o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, pos, size);
+        o->AddComponent<ui::Image>();
+        return o;
+    };
+    int below = 0;
+    int clicks = 0;
+    box("Below", {0, 0}, {400, 400})->AddComponent<ui::Button>()->AddListener([&] { ++below; });
+    box("Button", {0, 0}, {200, 100})->AddComponent<ui::Button>()->AddListener([&] { ++clicks; });
+    w.Step();  // drawn once, so there is something to press
+
+    auto tap = [&](float x, float y, float upX, float upY) {
+        w.backend.PointerDown(x, y);
+        w.Step();
+        w.backend.PointerUp(upX, upY);
+        w.Step();
+    };
+    tap(540, 960, 540, 960);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(below, 0) << "the element on top takes the press";
+    tap(540, 960, 900, 300);
+    EXPECT_EQ(clicks, 1) << "released outside: no click";
+    tap(540, 1100, 540, 1100);
+    EXPECT_EQ(below, 1);
+    w.engine.Find("Button")->GetComponent<ui::Button>()->interactable = false;
+    tap(540, 960, 540, 960);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(below, 1) << "a disabled button still covers what is below it";
+
+    // A press and release inside one frame still clicks.
+    w.engine.Find("Button")->GetComponent<ui::Button>()->interactable = true;
+    w.backend.PointerDown(540, 960);
+    w.backend.PointerUp(540, 960);
+    w.Step(2);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(AppNotices, RealTimeCountsTheTimeAwayAndGameTimeDoesNot) {
+    World w;
+    w.Step(60);
+    double real = w.engine.time().realtimeSinceStartup;
+    double game = w.engine.time().time;
+    w.backend.Push({InputEvent::Kind::Background});
+    w.Step();
+    w.backend.clock().Advance(299.0);
+    w.backend.Push({InputEvent::Kind::Foreground});
+    w.Step();
+    EXPECT_NEAR(w.engine.time().realtimeSinceStartup - real, 299.0 + 3.0 / 60.0, 1e-6);
+    EXPECT_NEAR(w.engine.time().time - game, 2.0 / 60.0, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Starting, resuming, retrying and leaving a game, through the real scene.
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/Hex.h"
+#include "game/scoring/ScoreManager.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using testing_support::Device;
+using testing_support::GameRun;
+using tazzle::GameManager;
+using States = tazzle::GameManager::States;
+
+// Writes what an earlier run of the game would have left on the device.
+void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write) {
+    engine::PrefsStore prefs(device.storage);
+    prefs.Load();
+    write(prefs);
+    ASSERT_TRUE(prefs.Flush());
+}
+
+std::string BoardWithOneTile(int x, int y, int number) {
+    std::string text;
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 7; ++col) {
+            text += (col == x && row == y) ? std::to_string(number) : "0";
+            if (col < 6) text += ',';
+        }
+        if (row < 15) text += ';';
+    }
+    return text;
+}
+
+TEST(ColdStart, AStoredRunningOrPausedGameIsResumedIntoPauseWithWelcomeBack) {
+    for (int state : {1, 2}) {
+        Device device;
+        Stored(device, [&](engine::PrefsStore& p) {
+            p.SetInt("GameState", state);
+            p.SetInt("LastScore", 250);
+            p.SetString("HexGridString", BoardWithOneTile(0, 15, 3));
+            p.SetString("HexGroupString", "1,2,2");
+        });
+        GameRun run(device);
+        EXPECT_EQ(run.game().GameState(), States::Pause) << "stored state " << state;
+        EXPECT_TRUE(run.Shown("WelcomeBack"));
+        EXPECT_TRUE(run.Shown("HudPanel"));
+        EXPECT_FALSE(run.Shown("HomePanel"));
+        EXPECT_EQ(run.score().Score(), 250);
+        ASSERT_NE(run.board().GetHex(0, 15), nullptr);
+        EXPECT_EQ(run.board().GetHex(0, 15)->HexNumber(), 3);
+        EXPECT_EQ(run.board().HexGroupText(), "1,2,2");
+        EXPECT_EQ(run.board().nextCoinScore, 350) << "the next coin comes 100 points after the resumed score";
+
+        // Continue goes on with the same game.
+        ASSERT_TRUE(run.Click("ResumeButton"));
+        EXPECT_EQ(run.game().GameState(), States::Play);
+        EXPECT_FALSE(run.Shown("WelcomeBack"));
+    }
+}
+
+TEST(ColdStart, NoGameOrAFinishedGameStaysHomeAndClearsTheReviveFlag) {
+    for (int state : {-1, 0, 3}) {
+        Device device;
+        Stored(device, [&](engine::PrefsStore& p) {
+            if (state >= 0) p.SetInt("GameState", state);
+            p.SetInt("ReviveRequested", 1);
+        });
+        GameRun run(device);
+        EXPECT_EQ(run.game().GameState(), States::Start) << "stored state " << state;
+        EXPECT_TRUE(run.Shown("HomePanel"));
+        EXPECT_EQ(run.prefs().GetInt("ReviveRequested", -1), 0);
+        EXPECT_EQ(run.prefs().GetInt("GameState", -1), 0);
+    }
+}
+
+TEST(ColdStart, ASavedGameTheRulesCannotProduceIsNotRestored) {
+    const std::string good = BoardWithOneTile(0, 15, 3);
+    struct Case {
+        const char* why;
+        std::string board;
+        std::string piece;
+    } cases[] = {
+        {"no board at all", "", "1,2,2"},
+        {"garbage", "hello;world", "1,2,2"},
+        {"a tile in a cell that does not exist", BoardWithOneTile(0, 14, 3), "1,2,2"},
+        {"a number out of range", BoardWithOneTile(0, 15, 11), "1,2,2"},
+        {"a negative number", BoardWithOneTile(0, 15, -4), "1,2,2"},
+        {"a row too short", good.substr(0, good.size() - 2), "1,2,2"},
+        {"a piece of two", good, "1,2"},
+        {"a piece of six", good, "1,2,3,1,2,3"},
+        {"a bomb in the piece", good, "1,10,2"},
+        {"letters in the piece", good, "1,x,2"},
+    };
+    for (const Case& c : cases) {
+        Device device;
+        Stored(device, [&](engine::PrefsStore& p) {
+            p.SetInt("GameState", 1);
+            p.SetString("HexGridString", c.board);
+            p.SetString("HexGroupString", c.piece);
+        });
+        GameRun run(device);
+        EXPECT_EQ(run.game().GameState(), States::Start) << c.why;
+        EXPECT_TRUE(run.Shown("HomePanel")) << c.why;
+        EXPECT_FALSE(run.Shown("WelcomeBack")) << c.why;
+        EXPECT_TRUE(run.board().IsHexGridEmpty()) << c.why;
+        run.Step(10);  // and nothing breaks afterwards
+    }
+}
+
+TEST(Reload, RetryStartsANewGameAtOnceAndIsConsumed) {
+    for (bool abandoned : {false, true}) {
+        Device device;
+        GameRun run(device);
+        ASSERT_TRUE(run.Click("PlayButton"));
+        run.score().Score(120);
+        run.game().IsReviveRequested(true);
+        int loads = run.engine().SceneLoadCount();
+        run.game().Retry(abandoned);
+        run.Step();
+        ASSERT_EQ(run.engine().SceneLoadCount(), loads + 1);
+        run.Step();
+        EXPECT_EQ(run.game().GameState(), States::Play);
+        EXPECT_EQ(run.game().missionStartedType, abandoned ? "restarted" : "new");
+        EXPECT_EQ(run.score().Score(), 0);
+        EXPECT_EQ(run.prefs().GetInt("Retry", -1), 0);
+        EXPECT_FALSE(run.game().IsReviveRequested());
+        EXPECT_TRUE(run.Shown("HudPanel"));
+        EXPECT_TRUE(run.board().nextHexGroup) << "a fresh piece waits";
+    }
+}
+
+TEST(Reload, GoingHomeFromAGameLandsOnTheHomeScreenWithNothingToResume) {
+    Device device;
+    GameRun run(device);
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.game().CallBackToMainMenuLocation();
+    run.Step(2);
+    EXPECT_EQ(run.game().GameState(), States::Start);
+    EXPECT_TRUE(run.Shown("HomePanel"));
+    EXPECT_EQ(run.prefs().GetInt("GameState", -1), 0);
+}
+
+TEST(Background, TheWelcomeBackComesAfterFiveMinutesAwayWhilePlayingOnly) {
+    struct Case {
+        double away;
+        bool paused;
+        bool welcome;
+    } cases[] = {{299.0, false, false}, {300.0, false, true}, {3600.0, false, true}, {300.0, true, false}};
+    for (const Case& c : cases) {
+        Device device;
+        GameRun run(device);
+        ASSERT_TRUE(run.Click("PlayButton"));
+        if (c.paused) run.game().Pause(false);
+        run.Background();
+        // Going away saves the game, whatever happens on the way back.
+        EXPECT_EQ(run.prefs().GetString("HexGroupString"), run.board().HexGroupText());
+        EXPECT_FALSE(run.prefs().GetString("HexGridString").empty());
+        run.Foreground(c.away - 1.0 / 60.0);  // the background frame itself counts as time away
+        EXPECT_EQ(run.Shown("WelcomeBack"), c.welcome) << c.away << " s away";
+        EXPECT_EQ(run.game().GameState(), c.welcome || c.paused ? States::Pause : States::Play) << c.away;
+    }
+}
+
+TEST(Quit, AGameInProgressIsStoredAndOfferedBackAtTheNextStart) {
+    Device device;
+    std::string piece;
+    {
+        GameRun run(device);
+        ASSERT_TRUE(run.Click("PlayButton"));
+        run.Place(2, 15, 5);
+        run.score().Score(40);
+        run.Step(20);
+        piece = run.board().HexGroupText();
+    }  // the run ends with a quit notice
+    GameRun again(device);
+    EXPECT_EQ(again.game().GameState(), States::Pause);
+    EXPECT_TRUE(again.Shown("WelcomeBack"));
+    EXPECT_EQ(again.score().Score(), 40);
+    ASSERT_NE(again.board().GetHex(2, 15), nullptr);
+    EXPECT_EQ(again.board().GetHex(2, 15)->HexNumber(), 5);
+    EXPECT_EQ(again.board().HexGroupText(), piece);
+}
+
+TEST(DeveloperShortcut, TheKeyAEndsTheGameOnlyInDevelopmentRuns) {
+    for (bool dev : {false, true}) {
+        Device device;
+        GameRun run(device);
+        GameManager::DeveloperShortcuts = dev;
+        ASSERT_TRUE(run.Click("PlayButton"));
+        run.backend().Key(engine::KeyCode::A);
+        run.Step();
+        EXPECT_EQ(run.Shown("GameOverPanel"), dev);
+        EXPECT_EQ(run.game().GameState(), States::Play) << "the first phase does not change the state";
+        GameManager::DeveloperShortcuts = false;
+    }
+}
+
+}  // namespace

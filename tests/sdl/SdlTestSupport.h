@@ -1,0 +1,90 @@
+// Shared helpers for the SDL backend tests: a headless backend and pixel probes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/sdl/SdlBackend.h"
+
+namespace sdltest {
+
+using Rgba = std::array<int, 4>;
+
+// Headless drivers unless the caller chose others: the software renderer then gives the
+// same pixels on every machine.
+inline void UseHeadlessDrivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+class BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseHeadlessDrivers();
+        engine::SdlOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        std::string error;
+        backend = engine::SdlBackend::Create(options, error);
+        ASSERT_NE(backend, nullptr) << error;
+    }
+    void TearDown() override { backend.reset(); }
+
+    engine::Image PresentAndCapture(const engine::DrawList& list) {
+        backend->Present(list);
+        engine::Image image;
+        EXPECT_TRUE(backend->Capture(image));
+        return image;
+    }
+
+    std::unique_ptr<engine::SdlBackend> backend;
+};
+
+inline Rgba PixelAt(const engine::Image& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return {-1, -1, -1, -1};
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4u;
+    return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+}
+
+inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tolerance = 2) {
+    for (int c = 0; c < 4; ++c) {
+        if (std::abs(actual[c] - expected[c]) > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "got (" << actual[0] << "," << actual[1] << "," << actual[2] << "," << actual[3] << "), want ("
+                   << expected[0] << "," << expected[1] << "," << expected[2] << "," << expected[3] << ") +-"
+                   << tolerance;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline engine::Atlas MakeAtlas(int w, int h, const std::function<Rgba(int, int)>& pixel) {
+    engine::Atlas atlas;
+    atlas.width = w;
+    atlas.height = h;
+    atlas.rgba.resize(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Rgba p = pixel(x, y);
+            for (int c = 0; c < 4; ++c) atlas.rgba[static_cast<std::size_t>((y * w + x) * 4 + c)] = static_cast<std::uint8_t>(p[c]);
+        }
+    }
+    return atlas;
+}
+
+inline engine::Color FromBytes(int r, int g, int b, int a = 255) {
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+            static_cast<float>(a) / 255.0f};
+}
+
+}  // namespace sdltest

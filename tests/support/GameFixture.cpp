@@ -1,0 +1,113 @@
+#include "support/GameFixture.h"
+
+#include "content/GameScene.h"
+#include "engine/Canvas.h"
+#include "engine/RectTransform.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/Hex.h"
+#include "game/scoring/ScoreManager.h"
+#include "game/screens/PanelManager.h"
+
+namespace testing_support {
+
+using tazzle::GameManager;
+using tazzle::HexGridManager;
+
+GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height)
+    : backend_(width, height), prefs_(device.storage) {
+    prefs_.Load();
+    GameManager::GameStart = coldStart;
+    engine_ = std::make_unique<engine::Engine>(backend_, platform_, prefs_, seed);
+    content::InstallArt(*engine_);
+    engine_->SetSceneBuilder(content::BuildGameScene);
+    engine_->LoadScene();
+    Step();
+}
+
+GameRun::~GameRun() {
+    engine_->Quit();
+    engine_.reset();
+}
+
+void GameRun::Step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_->Step(true);
+}
+
+bool GameRun::StepUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
+bool GameRun::Click(const std::string& controlName) {
+    engine::GameObject* target = engine_->Find(controlName);
+    auto* rect = target != nullptr ? target->GetComponent<engine::RectTransform>() : nullptr;
+    auto* canvas = target != nullptr ? target->GetComponentInParent<engine::Canvas>() : nullptr;
+    if (rect == nullptr || canvas == nullptr) return false;
+    float k = canvas->ScaleFactor(backend_.ScreenWidth(), backend_.ScreenHeight());
+    engine::Vector2 c = rect->drawnRect.center();
+    float x = c.x * k;
+    float y = static_cast<float>(backend_.ScreenHeight()) - c.y * k;
+    backend_.PointerDown(x, y);
+    Step();
+    backend_.PointerUp(x, y);
+    Step();
+    return true;
+}
+
+void GameRun::Background() {
+    backend_.Push({engine::InputEvent::Kind::Background});
+    Step();
+}
+
+void GameRun::Foreground(double secondsAway) {
+    backend_.clock().Advance(secondsAway);
+    backend_.Push({engine::InputEvent::Kind::Foreground});
+    Step();
+}
+
+tazzle::Hex* GameRun::Place(int x, int y, int number) {
+    HexGridManager& b = board();
+    engine::GameObject* tile = engine_->Instantiate(b.hexagonTemplate, b.transform());
+    engine::Vector2 p = HexGridManager::GetPosition(tazzle::HexGridPos(x, y));
+    tile->transform().SetPosition({p.x, p.y, 0.0f});
+    auto* hex = tile->GetComponent<tazzle::Hex>();
+    hex->HexNumber(number);
+    b.hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
+    return hex;
+}
+
+void GameRun::FillBoardExcept(std::initializer_list<std::pair<int, int>> freeCells) {
+    for (int x = 0; x < HexGridManager::column; ++x) {
+        for (int y = x % 2 == 0 ? 1 : 0; y < HexGridManager::row; y += 2) {
+            bool skip = false;
+            for (auto [fx, fy] : freeCells) skip = skip || (fx == x && fy == y);
+            if (skip) continue;
+            // Axial coordinates three-colour the grid, so no two neighbours share a number.
+            int q = x;
+            int r = (y - x - 1) / 2;
+            int number = 6 + (((q - r) % 3) + 3) % 3;
+            Place(x, y, number);
+        }
+    }
+}
+
+GameManager& GameRun::game() const { return *GameManager::Instance; }
+
+HexGridManager& GameRun::board() const {
+    return *engine_->Find("HexGridManager")->GetComponent<HexGridManager>();
+}
+
+tazzle::PanelManager& GameRun::panels() const { return *engine_->Find("Canvas")->GetComponent<tazzle::PanelManager>(); }
+
+tazzle::ScoreManager& GameRun::score() const { return *engine_->Find("Canvas")->GetComponent<tazzle::ScoreManager>(); }
+
+bool GameRun::Shown(const std::string& objectName) const {
+    engine::GameObject* o = engine_->Find(objectName);
+    return o != nullptr && o->activeInHierarchy();
+}
+
+}  // namespace testing_support

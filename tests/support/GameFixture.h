@@ -1,0 +1,67 @@
+// The real game scene in the headless backend, for tests: boot it, step frames, press things,
+// put tiles on the board, read what it shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/MemoryStorage.h"
+#include "engine/headless/ScriptedPlatform.h"
+
+namespace tazzle {
+class GameManager;
+class HexGridManager;
+class PanelManager;
+class ScoreManager;
+class Hex;
+}  // namespace tazzle
+
+namespace testing_support {
+
+// Everything that outlives one run of the game on a device: the stored preferences.
+struct Device {
+    engine::MemoryStorage storage;
+};
+
+class GameRun {
+public:
+    // A cold start of the app when `coldStart`; the scene is built and its first frame run.
+    explicit GameRun(Device& device, std::uint64_t seed = 1, bool coldStart = true, int width = 1080,
+                     int height = 1920);
+    ~GameRun();
+
+    void Step(int frames = 1);
+    // Steps until `done` holds, at most `limit` frames; false if it never did.
+    bool StepUntil(const std::function<bool()>& done, int limit = 600);
+    // Presses and releases the middle of the named control, then lets a frame pass.
+    bool Click(const std::string& controlName);
+    void Background();
+    void Foreground(double secondsAway);
+
+    // A board tile with this number in this cell, grown in at its first frame.
+    tazzle::Hex* Place(int x, int y, int number);
+    // Fills every existing cell except those listed, with numbers that never form a group.
+    void FillBoardExcept(std::initializer_list<std::pair<int, int>> freeCells);
+
+    engine::Engine& engine() { return *engine_; }
+    engine::HeadlessBackend& backend() { return backend_; }
+    engine::ScriptedPlatform& platform() { return platform_; }
+    engine::PrefsStore& prefs() { return prefs_; }
+    tazzle::GameManager& game() const;
+    tazzle::HexGridManager& board() const;
+    tazzle::PanelManager& panels() const;
+    tazzle::ScoreManager& score() const;
+    bool Shown(const std::string& objectName) const;
+
+private:
+    engine::HeadlessBackend backend_;
+    engine::ScriptedPlatform platform_;
+    engine::PrefsStore prefs_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace testing_support
