@@ -298,7 +298,7 @@ std::string FileStorage::SetAsideCorruptPrimary() {
     std::string name;
     for (int attempt = 0; attempt < 100 && name.empty(); ++attempt, ++serial) {
         std::string candidate = kCorruptPrefix + std::to_string(now);
-        if (serial > 1) candidate += "-" + std::to_string(serial);
+        if (serial > 1) candidate.append("-").append(std::to_string(serial));
         int candidateErr = 0;
         if (!PathExists(folder_ / candidate, candidateErr) && candidateErr == ENOENT) name = candidate;
     }

@@ -2,11 +2,12 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -21,12 +22,11 @@ using StringMap = std::map<std::string, std::string, std::less<>>;
 constexpr int kMaxNesting = 32;
 
 void Warn(const std::string& message) {
-    // One line, whatever the paths and keys in it contain.
+    // One line, whatever the paths and keys in it contain (a NUL would cut it short).
     std::string line = "prefs: ";
-    line.reserve(line.size() + message.size() + 1);
+    line.reserve(line.size() + message.size());
     for (const char c : message) line += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    LogWarning(line);
 }
 
 std::string QuoteKey(const std::string& key) {

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/FileStorage.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 
 namespace {
@@ -65,6 +66,7 @@ protected:
     virtual fs::path BaseFolder() const { return fs::temp_directory_path(); }
 
     void SetUp() override {
+        engine::SetLogQuiet(false);  // these tests read the warnings
         std::string pattern = (BaseFolder() / "tazzle-prefs-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
@@ -660,7 +662,12 @@ public:
     bool failing = false;
 };
 
-TEST(PrefsPacing, FlushIfDueWritesAtMostEveryQuarterSecond) {
+class PrefsPacing : public ::testing::Test {
+protected:
+    void SetUp() override { engine::SetLogQuiet(false); }
+};
+
+TEST_F(PrefsPacing, FlushIfDueWritesAtMostEveryQuarterSecond) {
     CountingStorage storage;
     PrefsStore store(storage);
     store.Load();
@@ -687,7 +694,7 @@ TEST(PrefsPacing, FlushIfDueWritesAtMostEveryQuarterSecond) {
     }
 }
 
-TEST(PrefsPacing, ChangesEveryFrameMakeFourWritesASecondAndTheLastOneLands) {
+TEST_F(PrefsPacing, ChangesEveryFrameMakeFourWritesASecondAndTheLastOneLands) {
     CountingStorage storage;
     PrefsStore store(storage);
     store.Load();
@@ -701,7 +708,7 @@ TEST(PrefsPacing, ChangesEveryFrameMakeFourWritesASecondAndTheLastOneLands) {
     EXPECT_FALSE(store.IsDirty());
 }
 
-TEST(PrefsPacing, FailingWritesWarnOncePerRunOfFailures) {
+TEST_F(PrefsPacing, FailingWritesWarnOncePerRunOfFailures) {
     CountingStorage storage;
     PrefsStore store(storage);
     store.Load();

@@ -200,3 +200,26 @@ TEST(DeveloperShortcut, TheKeyAEndsTheGameOnlyInDevelopmentRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// One seed and the same play give the same pieces, number for number.
+TEST(Determinism, TheSameSeedDealsTheSamePieces) {
+    auto deal = [](std::uint64_t seed) {
+        Device device;
+        GameRun run(device, seed);
+        EXPECT_TRUE(run.Click("PlayButton"));
+        std::string dealt;
+        for (int i = 0; i < 25; ++i) {
+            if (engine::GameObject* piece = run.board().nextHexGroup.get()) run.engine().Destroy(piece);
+            run.board().Spawn(nullptr);
+            run.Step(2);
+            dealt += run.board().HexGroupText() + ";";
+        }
+        return dealt;
+    };
+    EXPECT_EQ(deal(21), deal(21));
+    EXPECT_NE(deal(21), deal(22));
+}
+
+}  // namespace

@@ -72,11 +72,10 @@ int ChooseWidth(const std::vector<Placed>& sprites) {
 // cairo stores premultiplied native-endian ARGB words; the renderer wants straight RGBA bytes.
 // Converts one sprite's rectangle in place and marks which of its texels are visible at all in
 // `visible`, a (w + 2) x (h + 2) map with a one-texel border.
-__attribute__((noinline)) void UnpremultiplyRect(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vector<std::uint8_t>& visible) {
+void UnpremultiplyRect(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vector<std::uint8_t>& visible) {
     static const std::array<std::uint32_t, 256> reciprocal = [] {
         std::array<std::uint32_t, 256> r{};
         for (unsigned a = 1; a < 256; ++a) r[a] = (255u * 65536u + a / 2u) / a;
-        r[255] = 65536u;  // exact identity for opaque texels
         return r;
     }();
     const std::size_t mapWidth = static_cast<std::size_t>(p.w) + 2;
@@ -84,17 +83,19 @@ __attribute__((noinline)) void UnpremultiplyRect(std::uint8_t* sheet, int sheetW
     for (int y = 0; y < p.h; ++y) {
         std::uint8_t* row = sheet + (static_cast<std::size_t>(p.y + y) * sheetWidth + p.x) * 4;
         std::uint8_t* seen = visible.data() + (y + 1) * mapWidth + 1;
-        // Branch-free: antialiased edges and soft shadows make alpha too unpredictable for
-        // branches to pay. reciprocal[0] is 0 and reciprocal[255] leaves a channel unchanged.
         for (int x = 0; x < p.w; ++x) {
             std::uint32_t word;
             std::memcpy(&word, row + x * 4, 4);
             const std::uint32_t a = word >> 24;
-            const std::uint32_t k = reciprocal[a];
-            const std::uint32_t r = std::min<std::uint32_t>(255, (((word >> 16) & 0xFF) * k + 32768) >> 16);
-            const std::uint32_t g = std::min<std::uint32_t>(255, (((word >> 8) & 0xFF) * k + 32768) >> 16);
-            const std::uint32_t b = std::min<std::uint32_t>(255, ((word & 0xFF) * k + 32768) >> 16);
-            seen[x] = static_cast<std::uint8_t>(a != 0);
+            if (a == 0) continue;
+            seen[x] = 1;
+            std::uint32_t r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+            if (a != 255) {
+                const std::uint32_t k = reciprocal[a];
+                r = std::min<std::uint32_t>(255, (r * k + 32768) >> 16);
+                g = std::min<std::uint32_t>(255, (g * k + 32768) >> 16);
+                b = std::min<std::uint32_t>(255, (b * k + 32768) >> 16);
+            }
             // Bytes R, G, B, A in memory, whatever the machine's byte order.
             const std::uint8_t out[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                          static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
@@ -112,7 +113,7 @@ __attribute__((noinline)) void UnpremultiplyRect(std::uint8_t* sheet, int sheetW
 // separable); only the thin fringe gets per-texel work. Padding is two texels, so the rings of
 // neighbouring sprites never overlap, and only visible texels' colours are read: sprites can
 // be finished in parallel.
-__attribute__((noinline)) void BleedEdgeColours(std::uint8_t* sheet, int sheetWidth, const Placed& p, const std::vector<std::uint8_t>& visible,
+void BleedEdgeColours(std::uint8_t* sheet, int sheetWidth, const Placed& p, const std::vector<std::uint8_t>& visible,
                       std::vector<std::uint8_t>& across) {
     const std::size_t mw = static_cast<std::size_t>(p.w) + 2, mh = static_cast<std::size_t>(p.h) + 2;
     across.assign(mw * mh, 0);

@@ -1,5 +1,6 @@
 // The board's sprites: tiles, their merge glow and landing shadow, connectors, empty cells,
 // the coin and the ring under the waiting piece.
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -98,12 +99,12 @@ void PaintGlow(const Canvas& c, Color color) {
     cairo_stroke(cr);
 }
 
-void PaintLandingShadow(const Canvas& c, Color color) {
+void PaintLandingShadow(const Canvas& c, Color color, float alpha) {
     cairo_t* cr = c.cr;
     const double cx = kHexW * 0.5, cy = kHexH * 0.5;
     const double a = HexApothem(c);
     HexPath(cr, cx, cy, a, HexCorner(a));
-    SetColor(cr, color, 0.42f);
+    SetColor(cr, color, alpha);
     cairo_fill(cr);
     // The rim is the full-strength colour, so it stands out from the thin fill on a light
     // background as well as on a dark one.
@@ -153,8 +154,8 @@ void PaintConnector(const Canvas& c, Color color) {
     cairo_close_path(cr);
     // Lit like a short glossy tube running up and down.
     FillLinear(cr, x0, 0, x0 + w, 0,
-               {{0.0, Shade(color, 0.32f)}, {0.32, Shade(color, 0.08f)}, {0.45, Lighten(Shade(color, 0.05f), 0.2f)},
-                {1.0, Shade(color, 0.3f)}});
+               {{0.0, Shade(color, 0.4f)}, {0.28, Shade(color, 0.16f)}, {0.4, Lighten(Shade(color, 0.16f), 0.18f)},
+                {0.58, Shade(color, 0.2f)}, {1.0, Shade(color, 0.4f)}});
 }
 
 void PaintRotateRing(const Canvas& c, const SkinPalette& skin) {
@@ -271,6 +272,24 @@ void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalet
     cairo_stroke(cr);
 }
 
+// Four-pointed twinkles that mark the top number as precious, whatever its colour looks like
+// to the player.
+void PaintTwinkles(cairo_t* cr, double cx, double cy, double apothem) {
+    const double fa = apothem * 0.9, fcy = cy - apothem * 0.065;
+    for (auto [dx, dy, size] : {std::array{-0.52, -0.5, 0.2}, {-0.3, -0.72, 0.11}, {0.56, 0.42, 0.12}}) {
+        const double x = cx + dx * fa, y = fcy + dy * fa, r = size * fa;
+        std::vector<engine::Vector2> star;
+        for (int i = 0; i < 8; ++i) {
+            double ang = std::numbers::pi / 4.0 * i - std::numbers::pi / 2.0;
+            double len = i % 2 == 0 ? r : r * 0.22;
+            star.emplace_back(static_cast<float>(x + std::cos(ang) * len), static_cast<float>(y + std::sin(ang) * len));
+        }
+        RoundedPolygonPath(cr, star, r * 0.05);
+        SetColor(cr, Color::white(), 0.92f);
+        cairo_fill(cr);
+    }
+}
+
 void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out) {
     const SkinPalette* s = &skin;
     for (int n = 1; n <= kTileNumberCount; ++n) {
@@ -278,9 +297,10 @@ void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out) {
                            double a = HexApothem(c);
                            PaintTile(c.cr, kHexW * 0.5, kHexH * 0.5, a, s->TileColor(n), std::to_string(n),
                                      s->NumberColor(n), c.Px(1.0));
+                           if (n == kTileNumberCount) PaintTwinkles(c.cr, kHexW * 0.5, kHexH * 0.5, a);
                        }});
         out.push_back({"shadow_" + std::to_string(n), kHexW, kHexH, false,
-                       [s, n](const Canvas& c) { PaintLandingShadow(c, s->TileColor(n)); }});
+                       [s, n](const Canvas& c) { PaintLandingShadow(c, s->TileColor(n), s->landingShadowAlpha); }});
     }
     out.push_back({"tile_bomb", kHexW, kHexH, false,
                    [s](const Canvas& c) { PaintBomb(c.cr, kHexW * 0.5, kHexH * 0.5, HexApothem(c), *s, c.Px(1.0)); }});

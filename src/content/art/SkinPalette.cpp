@@ -39,6 +39,7 @@ SkinPalette MakeDay() {
                Color::Hex(0xE58A0F)};
     p.numberLight = Color::Hex(0xFFFFFF);
     p.numberDark = Color::Hex(0x2B2440);
+    p.landingShadowAlpha = 0.4f;
     p.bombTile = Color::Hex(0x3E4463);
     p.bombBody = Color::Hex(0x1C1E2B);
     p.bombFuse = Color::Hex(0xC9A27A);
@@ -73,13 +74,14 @@ SkinPalette MakeNight() {
                Color::Hex(0xEE9418)};
     p.numberLight = Color::Hex(0xFFFFFF);
     p.numberDark = Color::Hex(0x1A1633);
+    p.landingShadowAlpha = 0.5f;
     p.bombTile = Color::Hex(0x59608A);
     p.bombBody = Color::Hex(0x15172A);
     p.bombFuse = Color::Hex(0xD8B48C);
     p.bombSpark = Color::Hex(0xFFD23F);
     p.accent = Color::Hex(0xFF9F1C);
     p.accentText = Color::Hex(0xFFFFFF);
-    p.gameplayButton = Color::Hex(0x3A4680);
+    p.gameplayButton = Color::Hex(0x4452A0);
     p.gameplayText = Color::Hex(0xE6E9FF);
     p.panel = Color::Hex(0x222C5C);
     p.panelText = Color::Hex(0xF2F3FF);

@@ -25,6 +25,7 @@ struct SkinPalette {
     std::array<engine::Color, kTileNumberCount> tileNumbers;  // readable digit colour on each tile
     engine::Color numberLight;  // the two digit colours the choice is made between
     engine::Color numberDark;
+    float landingShadowAlpha = 0.42f;  // fill opacity of a landing preview; dark backgrounds need more
 
     engine::Color bombTile;   // the hex behind the bomb; also the bomb's glow and connector
     engine::Color bombBody;

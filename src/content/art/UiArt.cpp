@@ -101,8 +101,9 @@ void IconUndo(cairo_t* cr) {
 
 void IconHammer(cairo_t* cr) {
     cairo_save(cr);
-    cairo_translate(cr, 55, 55);
+    cairo_translate(cr, 55, 57);
     cairo_rotate(cr, -kPi / 4);
+    cairo_scale(cr, 0.92, 0.92);
     RoundedRectPath(cr, -7, -14, 14, 64, 6);
     cairo_fill(cr);
     // Head: a striking face on the left, a tapering claw on the right.
@@ -377,46 +378,47 @@ void PaintLogo(const Canvas& c, const SkinPalette& skin) {
     const std::string word = "Tazzle";
     const int letterTiles[] = {5, 4, 3, 2, 1, 7};  // warm to cool, like the board's early numbers
     // Letter tiles laid out like a stretch of the board: neighbouring columns half a cell apart.
-    const double gap = 1.06;
-    const double a = 67.0;
+    const double gap = 1.08;
+    const double a = 66.0;
     const double colStep = std::numbers::sqrt3 * a * gap;
     const double radius = a * 2.0 / std::numbers::sqrt3;
     const double span = colStep * 5 + 2 * radius;
     const double x0 = (art_size::kLogoWidth - span) * 0.5 + radius;
-    const double cy = art_size::kLogoHeight * 0.5 - 6;
+    const double cy = art_size::kLogoHeight * 0.5 - 8;
     const double stagger = a * gap * 0.5;
+    auto centreY = [&](int i) { return cy + (i % 2 == 0 ? -stagger : stagger); };
 
     for (int i = 0; i < 6; ++i) {
-        double cx = x0 + colStep * i;
-        double y = cy + (i % 2 == 0 ? -stagger : stagger);
-        HexPath(cr, cx, y + 10, a + 5, a * 0.25);
+        HexPath(cr, x0 + colStep * i, centreY(i) + 12, a + 3, a * 0.24);
         SetColor(cr, skin.shadow);
         cairo_fill(cr);
     }
-    const double size = DigitFontSize(a * 2.0 * 0.62);
+    // Lower-case letters are about two thirds of a digit's height; size them to fill the face.
+    const double size = DigitFontSize(a * 2.0 * 0.78);
     for (int i = 0; i < 6; ++i) {
-        double cx = x0 + colStep * i;
-        double y = cy + (i % 2 == 0 ? -stagger : stagger);
-        HexPath(cr, cx, y, a + 5, a * 0.25);
+        const double cx = x0 + colStep * i, y = centreY(i);
+        HexPath(cr, cx, y, a + 3, a * 0.24);
         SetColor(cr, skin.logoOutline);
         cairo_fill(cr);
-        int n = letterTiles[i];
-        PaintTile(cr, cx, y, a, skin.TileColor(n), "", skin.NumberColor(n), c.Px(1.0));
-        std::string letter(1, word[i]);
+        const int n = letterTiles[i];
+        const Color tile = skin.TileColor(n);
+        PaintTile(cr, cx, y, a, tile, "", skin.NumberColor(n), c.Px(1.0));
+        const std::string letter(1, word[i]);
         const double faceY = y - a * 0.065;
-        CenteredTextPath(cr, letter, cx, faceY + 5, size);
-        SetColor(cr, Shade(skin.TileColor(n), 0.5f), 0.55f);
-        cairo_fill(cr);
-        CenteredTextPath(cr, letter, cx, faceY, size);
-        SetColor(cr, skin.logoText);
-        cairo_fill_preserve(cr);
-        SetColor(cr, Shade(skin.TileColor(n), 0.45f));
-        cairo_set_line_width(cr, 4);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        CenteredTextPath(cr, letter, cx, faceY + 6, size);
+        SetColor(cr, Shade(tile, 0.55f), 0.6f);
+        cairo_set_line_width(cr, 14);
+        cairo_fill_preserve(cr);
         cairo_stroke(cr);
         CenteredTextPath(cr, letter, cx, faceY, size);
+        SetColor(cr, Shade(tile, 0.45f));
+        cairo_set_line_width(cr, 14);
+        cairo_stroke_preserve(cr);
         SetColor(cr, skin.logoText);
-        cairo_fill(cr);
+        cairo_set_line_width(cr, 4);
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
     }
 }
 

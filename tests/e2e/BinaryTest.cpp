@@ -1,0 +1,179 @@
+// The real binary, as a player or a script starts it: a window under SDL's offscreen driver,
+// scripted input, screenshots, quitting and coming back.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tazzle-e2e-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result Run(std::vector<std::string> args) {
+        std::vector<std::string> all = {TAZZLE_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        fs::path out = dir_ / "stdout.txt";
+        fs::path err = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Result r;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return r;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+    fs::path Script(const std::string& text) {
+        fs::path p = dir_ / "script.txt";
+        std::ofstream(p) << text;
+        return p;
+    }
+
+    nlohmann::json Prefs() {
+        return nlohmann::json::parse(ReadFile(dir_ / "data" / "prefs.json"), nullptr, false);
+    }
+
+    std::string Data() const { return (dir_ / "data").string(); }
+
+    fs::path dir_;
+};
+
+TEST_F(Binary, HelpPrintsTheUsageAndTheScriptFormat) {
+    Result r = Run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Usage: tazzle"), std::string::npos);
+    EXPECT_NE(r.out.find("click NAME"), std::string::npos);
+}
+
+TEST_F(Binary, ABadArgumentGivesOneLineAndCodeTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "0"}, {"--frames", "ten"}, {"--window", "540"}, {"--window", "10x10"},
+        {"--seed", "-3"},  {"--ads", "maybe"},  {"--bogus"},         {"--data-dir"},
+    };
+    for (const auto& args : cases) {
+        Result r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("tazzle: ", 0), 0u) << r.err;
+    }
+    std::string bad = Script("10 click\n").string();
+    Result r = Run({"--script", bad, "--frames", "5"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
+}
+
+TEST_F(Binary, PressingPlayShowsTheBoardAndAPieceOfNumberedTiles) {
+    fs::path shot = dir_ / "out.png";
+    fs::path script = Script("30 click PlayButton\n");
+    Result r = Run({"--data-dir", Data(), "--frames", "120", "--seed", "4", "--script", script.string(),
+                    "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    // The resting spot sits below the board's middle column: its tile there is strongly
+    // coloured, unlike the pale background and the empty cells.
+    auto saturation = [&](int x, int y) {
+        const unsigned char* p = pixels + (y * w + x) * 4;
+        int hi = std::max({p[0], p[1], p[2]});
+        int lo = std::min({p[0], p[1], p[2]});
+        return hi - lo;
+    };
+    int colourful = 0;
+    for (int y = 700; y < 860; y += 4) {
+        for (int x = 170; x < 370; x += 4) colourful += saturation(x, y) > 80 ? 1 : 0;
+    }
+    EXPECT_GT(colourful, 150) << "a piece of coloured tiles waits at the resting spot";
+    int board = 0;
+    for (int y = 120; y < 660; y += 6) {
+        for (int x = 60; x < 480; x += 6) board += saturation(x, y) < 40 ? 1 : 0;
+    }
+    EXPECT_GT(board, 4000) << "the empty board is pale";
+    stbi_image_free(pixels);
+
+    nlohmann::json prefs = Prefs();
+    ASSERT_FALSE(prefs.is_discarded());
+    EXPECT_EQ(prefs["ints"]["GameState"], 1);
+    size_t pieceText = prefs["strings"]["HexGroupString"].get<std::string>().size();
+    EXPECT_TRUE(pieceText == 5u || pieceText == 7u) << "three or four tiles: a,b,c(,d)";
+}
+
+TEST_F(Binary, ClosingTheWindowQuitsCleanlyAndTheGameComesBack) {
+    fs::path script = Script("30 click PlayButton\n90 quit\n");
+    Result first = Run({"--data-dir", Data(), "--seed", "9", "--script", script.string(), "--frames", "100000"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    nlohmann::json stored = Prefs();
+    ASSERT_FALSE(stored.is_discarded());
+    EXPECT_EQ(stored["ints"]["GameState"], 1);
+    std::string piece = stored["strings"]["HexGroupString"];
+
+    Result second = Run({"--data-dir", Data(), "--frames", "30"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    nlohmann::json again = Prefs();
+    EXPECT_EQ(again["ints"]["GameState"], 2) << "resumed into pause, with the welcome back";
+    EXPECT_EQ(again["strings"]["HexGroupString"], piece) << "the same piece waits";
+}
+
+TEST_F(Binary, ACorruptPreferencesFileIsSetAsideAndTheGameStarts) {
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "prefs.json") << "{\"ints\": {\"coin\": 7";
+    Result r = Run({"--data-dir", Data(), "--frames", "20"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+    nlohmann::json prefs = Prefs();
+    ASSERT_FALSE(prefs.is_discarded());
+    EXPECT_EQ(prefs["ints"]["GameState"], 0);
+}
+
+}  // namespace
