@@ -100,14 +100,15 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     board->hexGroupTemplates = {pieces[0], pieces[1]};
     for (int n = 1; n <= 9; ++n) {
         board->hexTemplates.push_back(SpriteTemplate("Hex" + std::to_string(n), "tile_" + std::to_string(n)));
-        board->hexShadowTemplates.push_back(
-            SpriteTemplate("HexShadow" + std::to_string(n), "shadow_" + std::to_string(n)));
+        board->hexShadowTemplates.push_back(ShadowTemplate(n));
     }
     for (int n = 1; n <= 10; ++n) {
         board->hexColorTemplates.push_back(
             SpriteTemplate("HexColor" + std::to_string(n), "color_" + std::to_string(n)));
     }
-    board->hex9Bomb = SpriteTemplate("Hex9Bomb", "tile_bomb");
+    board->hex9Bomb = BombTemplate(sounds);
+    for (int n = 1; n <= 10; ++n) connectionManager->connectionTemplates.push_back(ConnectorTemplate(n));
+    connectionManager->hexGridManager = board;
     board->hexagonTemplate = HexagonTemplate(sounds);
     board->rotator = rotator;
     board->trashController = trash;

@@ -9,6 +9,10 @@ struct GameSounds {
     engine::AudioClip merge;
     engine::AudioClip maxHex;
     engine::AudioClip land;
+    engine::AudioClip rotate;
+    engine::AudioClip coin;
+    engine::AudioClip bombAppear;
+    engine::AudioClip blast;
     engine::AudioClip music;
 };
 

@@ -19,5 +19,7 @@ inline float WorldPixelsPerUnit(int screenHeight) { return static_cast<float>(sc
 // Sorting orders of the world sprites.
 constexpr int kOrderBoardBackground = -10;
 constexpr int kOrderRing = -9;
+// Connectors sit on a layer of their own, above every tile they bridge.
+constexpr int kLayerConnectors = 1;
 
 }  // namespace content

@@ -1,9 +1,14 @@
 #include "content/Screens.h"
 
+#include "content/GameSounds.h"
 #include "content/UiKit.h"
+#include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "game/game/GameManager.h"
+#include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
+#include "game/scoring/ComboControl.h"
+#include "game/scoring/ComboMananger.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/screens/HomeManager.h"
 #include "game/screens/PanelManager.h"
@@ -23,15 +28,44 @@ constexpr Vector2 kTop{0.5f, 1.0f};
 constexpr Vector2 kCenter{0.5f, 0.5f};
 constexpr Vector2 kTopLeft{0.0f, 1.0f};
 
+struct CoinCounter {
+    engine::ui::Text* text;
+    GameObject* icon;
+};
+
 // The coin balance: a pill with a coin at its left end.
-engine::ui::Text* CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position,
-                           const SkinPalette& skin) {
+CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position, const SkinPalette& skin) {
     GameObject* pill = ui::Box(e, parent, "Coins", anchor, position, {300.0f, 100.0f});
     ui::AddImage(pill, "ui_pill", skin.pill);
     GameObject* icon = ui::Box(e, &pill->transform(), "CoinIcon", {0.0f, 0.5f}, {55.0f, 0.0f}, {84.0f, 84.0f});
     ui::AddImage(icon, "ui_icon_coin", Color::white())->raycastTarget = false;
     GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 90.0f});
-    return ui::AddText(label, "0", 56.0f, skin.pillText);
+    return {ui::AddText(label, "0", 56.0f, skin.pillText), icon};
+}
+
+// A coin flying to the counter.
+engine::Template CoinFlightTemplate() {
+    engine::Template t;
+    t.name = "CoinAnim";
+    t.build = [](GameObject& o) {
+        o.AddComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f});
+        ui::AddImage(&o, "ui_icon_coin", Color::white())->raycastTarget = false;
+        o.AddComponent<tazzle::CoinAnimControl>();
+    };
+    return t;
+}
+
+// The rising text over a combo.
+engine::Template ComboTextTemplate(const SkinPalette& skin) {
+    engine::Template t;
+    t.name = "ComboText";
+    Color color = skin.accent;
+    t.build = [color](GameObject& o) {
+        o.AddComponent<engine::RectTransform>()->Place({0.0f, 0.0f}, {0.0f, 0.0f}, {700.0f, 160.0f});
+        ui::AddText(&o, "COMBO!", 96.0f, color);
+        o.AddComponent<tazzle::ComboControl>();
+    };
+    return t;
 }
 
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
@@ -39,6 +73,10 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* header = ui::Box(e, &hud->transform(), "Header", kTop, {0.0f, -110.0f}, {1080.0f, 200.0f});
     GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {600.0f, 160.0f});
     canvas->GetComponent<tazzle::ScoreManager>()->scoreText = ui::AddText(score, "0", 120.0f, skin.gameplayText);
+    CoinCounter counter = CoinPill(e, &header->transform(), {1.0f, 0.5f}, {-200.0f, 0.0f}, skin);
+    auto* coins = canvas->GetComponent<tazzle::CoinManager>();
+    coins->coinTexts.emplace_back(counter.text);
+    coins->hexCoinImage = counter.icon;
     hud->SetActive(false);
     return hud;
 }
@@ -48,7 +86,9 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     ui::AddImage(home, "", skin.background);
     auto* manager = home->AddComponent<tazzle::HomeManager>();
     manager->coinManager = canvas->GetComponent<tazzle::CoinManager>();
-    manager->coin = CoinPill(e, &home->transform(), kTopLeft, {200.0f, -110.0f}, skin);
+    CoinCounter counter = CoinPill(e, &home->transform(), kTopLeft, {200.0f, -110.0f}, skin);
+    manager->coin = counter.text;
+    canvas->GetComponent<tazzle::CoinManager>()->coinTexts.emplace_back(counter.text);
 
     GameObject* logo = ui::Box(e, &home->transform(), "Logo", kTop, {0.0f, -520.0f}, {800.0f, 300.0f});
     ui::AddImage(logo, "ui_logo", Color::white())->preserveAspect = true;
@@ -109,6 +149,10 @@ GameObject* Placeholder(Engine& e, GameObject* canvas, const char* name) {
 }  // namespace
 
 void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    auto* coins = canvas->GetComponent<tazzle::CoinManager>();
+    coins->coinAnimTemplate = CoinFlightTemplate();
+    canvas->AddComponent<engine::AudioSource>()->clip = &Sounds().coin;
+    canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate(skin);
     auto* panels = canvas->GetComponent<tazzle::PanelManager>();
     panels->hudPanel = BuildHud(e, canvas, skin);
     panels->homePanel = BuildHome(e, canvas, skin);

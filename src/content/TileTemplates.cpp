@@ -4,8 +4,13 @@
 #include "content/Layout.h"
 #include "engine/Audio.h"
 #include "engine/SpriteRenderer.h"
+#include "game/pieces/ConnectionController.h"
 #include "game/pieces/Hex.h"
+#include "game/pieces/HexBomb.h"
 #include "game/pieces/HexGroup.h"
+#include "game/pieces/HexGroupControl.h"
+#include "game/pieces/HexShadow.h"
+#include "game/pieces/ShadowsController.h"
 
 namespace content {
 
@@ -50,6 +55,8 @@ Template Piece(const std::string& name, std::vector<Vector2> offsets, const Game
     t.build = [offsets, &sounds](GameObject& o) {
         o.tag = "HexGroup";
         auto* group = o.AddComponent<tazzle::HexGroup>();
+        auto* control = o.AddComponent<tazzle::HexGroupControl>();
+        control->rotateSound = &sounds.rotate;
         auto* source = o.AddComponent<engine::AudioSource>();
         source->clip = &sounds.land;
         engine::Engine& e = o.engine();
@@ -61,12 +68,53 @@ Template Piece(const std::string& name, std::vector<Vector2> offsets, const Game
             tile->transform().localPosition = Vector3(offset.x, offset.y, 0.0f);
             BuildTile(*tile, sounds);
         }
-        e.CreateObject("Shadows", &o.transform());
+        // Made after the tiles, so its first frame comes after theirs and their numbers.
+        GameObject* shadows = e.CreateObject("Shadows", &o.transform());
+        auto* preview = shadows->AddComponent<tazzle::ShadowsController>();
+        preview->hexGroup = group;
+        preview->hexs = hexs;
+        control->shadowsController = preview;
     };
     return t;
 }
 
 }  // namespace
+
+Template ShadowTemplate(int number) {
+    Template t = SpriteTemplate("HexShadow" + std::to_string(number), "shadow_" + std::to_string(number));
+    auto draw = t.build;
+    t.build = [draw, number](GameObject& o) {
+        draw(o);
+        o.AddComponent<tazzle::HexShadow>(number);
+    };
+    return t;
+}
+
+Template ConnectorTemplate(int number) {
+    Template t;
+    t.name = "Connection" + std::to_string(number);
+    t.build = [number](GameObject& o) {
+        auto* r = o.AddComponent<engine::SpriteRenderer>();
+        r->sprite = o.engine().GetSprite("connector_" + std::to_string(number));
+        r->sortingLayer = kLayerConnectors;
+        o.AddComponent<tazzle::ConnectionController>();
+    };
+    return t;
+}
+
+Template BombTemplate(const GameSounds& sounds) {
+    Template t;
+    t.name = "Hex9Bomb";
+    t.build = [&sounds](GameObject& o) {
+        auto* r = o.AddComponent<engine::SpriteRenderer>();
+        r->sprite = o.engine().GetSprite("tile_bomb");
+        auto* source = o.AddComponent<engine::AudioSource>();
+        source->clip = &sounds.blast;
+        auto* bomb = o.AddComponent<tazzle::HexBomb>();
+        bomb->boomAppear = &sounds.bombAppear;
+    };
+    return t;
+}
 
 Template HexagonTemplate(const GameSounds& sounds) {
     Template t;

@@ -13,6 +13,12 @@ struct GameSounds;
 
 engine::Template SpriteTemplate(const std::string& name, const std::string& sprite, int sortingOrder = 0);
 engine::Template HexagonTemplate(const GameSounds& sounds);
+// Landing shadows for numbers 1..9, each knowing its number.
+engine::Template ShadowTemplate(int number);
+// Connectors for numbers 1..10, drawn above the tiles they join.
+engine::Template ConnectorTemplate(int number);
+// The bomb visual, which is also the blast placed on every cell an explosion reaches.
+engine::Template BombTemplate(const GameSounds& sounds);
 // The piece templates in board order: index 0 three tiles, 1 four tiles, 2 five tiles.
 std::vector<engine::Template> PieceTemplates(const GameSounds& sounds);
 

@@ -343,7 +343,6 @@ void Engine::DestroyPending() {
 }
 
 void Engine::ReloadScene() {
-    prefs_.Flush();
     std::vector<GameObject*> doomed;
     for (const auto& r : roots_) {
         if (!r->dontDestroyOnLoad_) doomed.push_back(r.get());
@@ -355,6 +354,7 @@ void Engine::ReloadScene() {
     std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.done; });
     pressedButton_.reset();
     uiHits_.clear();
+    prefs_.Flush();  // after the old scene's last words (OnDestroy), before the new one reads
     LoadScene();
 }
 
@@ -537,7 +537,7 @@ void Engine::Draw() {
 
     // World sprites, sorted by sorting order, then by hierarchy order.
     if (camera != nullptr) {
-        std::vector<std::pair<int, SpriteRenderer*>> sprites;
+        std::vector<std::pair<long long, SpriteRenderer*>> sprites;
         std::vector<GameObject*> stack;
         for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
         while (!stack.empty()) {
@@ -546,7 +546,9 @@ void Engine::Draw() {
             if (!o->activeSelf() || o->GetComponent<Canvas>() != nullptr) continue;
             for (const auto& c : o->components()) {
                 auto* r = dynamic_cast<SpriteRenderer*>(c.get());
-                if (r != nullptr && r->enabled() && r->sprite != nullptr) sprites.emplace_back(r->sortingOrder, r);
+                if (r != nullptr && r->enabled() && r->sprite != nullptr) {
+                    sprites.emplace_back(static_cast<long long>(r->sortingLayer) * (1LL << 32) + r->sortingOrder, r);
+                }
             }
             for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->child(i));
         }

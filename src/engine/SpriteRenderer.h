@@ -1,4 +1,4 @@
-// A world sprite: drawn after sorting by sorting order, then by hierarchy order.
+// A world sprite: drawn after sorting by sorting layer, then sorting order, then hierarchy order.
 #pragma once
 
 #include "engine/Component.h"
@@ -12,6 +12,7 @@ class SpriteRenderer : public Component {
 public:
     const Sprite* sprite = nullptr;
     Color color = Color::white();
+    int sortingLayer = 0;  // drawn before sorting order: a whole layer above another
     int sortingOrder = 0;
     bool flipX = false;
 };

@@ -12,5 +12,7 @@ float Time::timeScale() { return static_cast<float>(Engine::Current().time().tim
 void Time::SetTimeScale(float scale) { Engine::Current().time().timeScale = scale < 0.0f ? 0.0f : scale; }
 long long Time::frameCount() { return Engine::Current().time().frameCount; }
 void Time::SetTargetFrameRate(int fps) { Engine::Current().time().targetFrameRate = fps; }
+long long Time::UnixSeconds() { return Engine::Current().backend().GetClock().UnixSeconds(); }
+int Time::UtcOffsetSeconds() { return Engine::Current().backend().GetClock().UtcOffsetSeconds(); }
 
 }  // namespace engine

@@ -25,6 +25,9 @@ struct Time {
     static void SetTimeScale(float scale);
     static long long frameCount();
     static void SetTargetFrameRate(int fps);
+    // The calendar, from the backend's clock so tests and scripts can move it.
+    static long long UnixSeconds();
+    static int UtcOffsetSeconds();
 };
 
 }  // namespace engine

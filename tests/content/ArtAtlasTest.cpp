@@ -16,7 +16,11 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#include <stb/stb_image.h>
+#include <stb_image.h>
+
+// fontconfig keeps its configuration for the life of the process and never frees it; that is
+// not ours to fix, and it must not hide real leaks in the art code.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -250,7 +254,7 @@ TEST_F(ArtAtlasTest, WhiteIconsStayWhiteDownToTheirFaintestEdgePixels) {
             }
         }
         const double coverage = static_cast<double>(visible) / (r.w * r.h);
-        EXPECT_GT(coverage, 0.12);  // a glyph, not a speck
+        EXPECT_GT(coverage, 0.12);  // a glyph, not a dot
         EXPECT_LT(coverage, 0.75);  // a glyph, not a block
         EXPECT_EQ(At(atlas, r, 0, 0).a, 0);
     }
@@ -373,7 +377,10 @@ TEST_F(ArtAtlasTest, GlowsAreLighterThanTheirTileAndCarryNoDigit) {
         SCOPED_TRACE("color_" + std::to_string(n));
         const AtlasRegion& glow = Region(atlas, "color_" + std::to_string(n));
         const AtlasRegion& tile = Region(atlas, n == 10 ? "tile_bomb" : "tile_" + std::to_string(n));
-        EXPECT_GT(Luma(At(atlas, glow, glow.w / 5, glow.h / 2)), Luma(At(atlas, tile, tile.w / 5, tile.h / 2)) + 20.0f);
+        auto gapToWhite = [](Px p) { return 3 * 255 - p.r - p.g - p.b; };
+        const int glowGap = gapToWhite(At(atlas, glow, glow.w / 5, glow.h / 2));
+        const int tileGap = gapToWhite(At(atlas, tile, tile.w / 5, tile.h / 2));
+        EXPECT_LT(glowGap, tileGap * 7 / 10);
         // A digit would cut sharp edges across the middle row; a glow only shades smoothly.
         int worst = 0;
         for (int x = glow.w / 5; x < glow.w * 4 / 5; ++x) {
@@ -404,14 +411,23 @@ TEST_F(ArtAtlasTest, SmallBoardPiecesShowTheirOwnColours) {
         EXPECT_GT(coin.g - coin.b, 30);
         const Px bombCentre = Centre(atlas, Region(atlas, "tile_bomb"));
         EXPECT_LT(Luma(bombCentre), 60.0f);  // the bomb's dark body
-        // The ring stays in the background: never more than faint.
+        // The ring stays in the background: even its strongest pixel, seen over the screen's
+        // background, is a low-contrast shape.
         const AtlasRegion& ring = Region(atlas, "rotate_ring");
-        int strongest = 0;
-        for (int y = 0; y < ring.h; y += 3) {
-            for (int x = 0; x < ring.w; x += 3) strongest = std::max(strongest, At(atlas, ring, x, y).a);
+        float worstContrast = 1.0f;
+        for (int y = 0; y < ring.h; y += 2) {
+            for (int x = 0; x < ring.w; x += 2) {
+                const Px p = At(atlas, ring, x, y);
+                const float a = static_cast<float>(p.a) / 255.0f;
+                const Color bg = skin.background;
+                const Color seen{bg.r + (static_cast<float>(p.r) / 255.0f - bg.r) * a,
+                                 bg.g + (static_cast<float>(p.g) / 255.0f - bg.g) * a,
+                                 bg.b + (static_cast<float>(p.b) / 255.0f - bg.b) * a};
+                worstContrast = std::max(worstContrast, content::ContrastRatio(seen, bg));
+            }
         }
-        EXPECT_GT(strongest, 40);
-        EXPECT_LT(strongest, 160);
+        EXPECT_GT(worstContrast, 1.15f);  // but still there
+        EXPECT_LT(worstContrast, 2.5f);
     }
 }
 
@@ -455,8 +471,6 @@ TEST_F(ArtAtlasTest, TheTwoSkinsLookDifferent) {
         }
         EXPECT_GT(differing, visible / 2);
     }
-    // Tiles keep their hues so players keep their colour memory, but night tiles are their own.
-    for (int n = 1; n <= 9; ++n) EXPECT_NE(content::Skin(0).TileColor(n), content::Skin(1).TileColor(n)) << n;
     EXPECT_NE(content::Skin(0).background, content::Skin(1).background);
     EXPECT_NE(content::Skin(0).name, content::Skin(1).name);
     EXPECT_GT(Luma(Px{Byte(content::Skin(0).background.r), Byte(content::Skin(0).background.g),

@@ -1,7 +1,9 @@
 #include "support/GameFixture.h"
 
 #include "content/GameScene.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "game/pieces/HexGroup.h"
 #include "engine/RectTransform.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
@@ -67,6 +69,56 @@ void GameRun::Foreground(double secondsAway) {
     backend_.clock().Advance(secondsAway);
     backend_.Push({engine::InputEvent::Kind::Foreground});
     Step();
+}
+
+namespace {
+engine::Vector2 ToWindow(engine::Engine& e, engine::Vector2 world) {
+    engine::Camera* camera = e.mainCamera();
+    engine::Vector3 s = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
+    return {s.x, static_cast<float>(e.ScreenHeight()) - s.y};
+}
+}  // namespace
+
+void GameRun::PressAt(engine::Vector2 world) {
+    engine::Vector2 p = ToWindow(*engine_, world);
+    backend_.PointerMove(p.x, p.y);
+    backend_.PointerDown(p.x, p.y);
+    Step();
+}
+
+void GameRun::MoveTo(engine::Vector2 world) {
+    engine::Vector2 p = ToWindow(*engine_, world);
+    backend_.PointerMove(p.x, p.y);
+    Step();
+}
+
+void GameRun::ReleaseAt(engine::Vector2 world) {
+    engine::Vector2 p = ToWindow(*engine_, world);
+    backend_.PointerUp(p.x, p.y);
+    Step();
+}
+
+engine::Vector2 GameRun::RestingSpot() const { return board().rotator->transform().position().xy(); }
+
+void GameRun::DragFingerTo(engine::Vector2 finger, int steps) {
+    engine::Vector2 from = RestingSpot();
+    PressAt(from);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        MoveTo({from.x + (finger.x - from.x) * t, from.y + (finger.y - from.y) * t});
+    }
+}
+
+bool GameRun::StepUntilSettled(int limit) {
+    return StepUntil(
+        [this] {
+            HexGridManager& b = board();
+            engine::GameObject* piece = b.nextHexGroup.get();
+            auto* group = piece != nullptr ? piece->GetComponent<tazzle::HexGroup>() : nullptr;
+            bool pieceIdle = group == nullptr || !group->enabled() || group->Action() == tazzle::HexGroup::Actions::None;
+            return !b.IsResolving() && !b.Spawnable() && pieceIdle;
+        },
+        limit);
 }
 
 tazzle::Hex* GameRun::Place(int x, int y, int number) {

@@ -42,6 +42,16 @@ public:
     void Background();
     void Foreground(double secondsAway);
 
+    // The pointer at a world point (converted through the main camera), for one frame each.
+    void PressAt(engine::Vector2 world);
+    void MoveTo(engine::Vector2 world);
+    void ReleaseAt(engine::Vector2 world);
+    // Grabs the waiting piece and drags the finger in `steps` frames to `finger`; no release.
+    void DragFingerTo(engine::Vector2 finger, int steps = 6);
+    // Lets the waiting piece's turns and slides finish, and the board settle.
+    bool StepUntilSettled(int limit = 1200);
+    engine::Vector2 RestingSpot() const;
+
     // A board tile with this number in this cell, grown in at its first frame.
     tazzle::Hex* Place(int x, int y, int number);
     // Fills every existing cell except those listed, with numbers that never form a group.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -16,10 +17,10 @@ namespace content {
 
 namespace {
 
-using art::SpriteSpec;
+using art::SpriteRecipe;
 
 struct Placed {
-    const SpriteSpec* spec = nullptr;
+    const SpriteRecipe* recipe = nullptr;
     int w = 0;
     int h = 0;
     int x = 0;
@@ -83,11 +84,11 @@ void UnpremultiplyRect(std::uint8_t* sheet, int sheetWidth, const Placed& p, std
     for (int y = 0; y < p.h; ++y) {
         std::uint8_t* row = sheet + (static_cast<std::size_t>(p.y + y) * sheetWidth + p.x) * 4;
         std::uint8_t* seen = visible.data() + (y + 1) * mapWidth + 1;
-        for (int x = 0; x < p.w; ++x) {
+        auto convert = [&](int x) {
             std::uint32_t word;
             std::memcpy(&word, row + x * 4, 4);
             const std::uint32_t a = word >> 24;
-            if (a == 0) continue;
+            if (a == 0) return;
             seen[x] = 1;
             std::uint32_t r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
             if (a != 255) {
@@ -100,7 +101,27 @@ void UnpremultiplyRect(std::uint8_t* sheet, int sheetWidth, const Placed& p, std
             const std::uint8_t out[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                          static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
             std::memcpy(row + x * 4, out, 4);
+        };
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two texels at a time for the common cases: both empty, or both opaque (then only
+            // red and blue swap places).
+            for (; x + 2 <= p.w; x += 2) {
+                std::uint64_t pair;
+                std::memcpy(&pair, row + x * 4, 8);
+                if (pair == 0) continue;
+                if ((pair & 0xFF000000FF000000ull) == 0xFF000000FF000000ull) {
+                    pair = (pair & 0xFF00FF00FF00FF00ull) | ((pair >> 16) & 0x000000FF000000FFull) |
+                           ((pair & 0x000000FF000000FFull) << 16);
+                    std::memcpy(row + x * 4, &pair, 8);
+                    seen[x] = seen[x + 1] = 1;
+                    continue;
+                }
+                convert(x);
+                convert(x + 1);
+            }
         }
+        for (; x < p.w; ++x) convert(x);
     }
 }
 
@@ -175,19 +196,19 @@ void BleedEdgeColours(std::uint8_t* sheet, int sheetWidth, const Placed& p, cons
 
 // Paints one sprite straight into its rectangle of the sheet (cairo ARGB32 rows are exactly
 // width * 4 bytes, so a sub-rectangle is a valid image of its own) and finishes it there.
-void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p) {
+void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vector<std::uint8_t>& visible,
+                  std::vector<std::uint8_t>& across) {
     std::uint8_t* origin = sheet + (static_cast<std::size_t>(p.y) * sheetWidth + p.x) * 4;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_ARGB32, p.w, p.h, sheetWidth * 4);
     cairo_t* cr = cairo_create(surface);
     // Centre the natural box in the rounded-up pixel box so the pivot is the art's centre.
-    cairo_translate(cr, (p.w - p.spec->width * p.factor) * 0.5, (p.h - p.spec->height * p.factor) * 0.5);
+    cairo_translate(cr, (p.w - p.recipe->width * p.factor) * 0.5, (p.h - p.recipe->height * p.factor) * 0.5);
     cairo_scale(cr, p.factor, p.factor);
-    p.spec->paint(art::Canvas{cr, p.spec->width, p.spec->height, p.factor});
+    p.recipe->paint(art::Canvas{cr, p.recipe->width, p.recipe->height, p.factor});
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
 
-    thread_local std::vector<std::uint8_t> visible, across;
     UnpremultiplyRect(sheet, sheetWidth, p, visible);
     BleedEdgeColours(sheet, sheetWidth, p, visible, across);
 }
@@ -202,7 +223,10 @@ void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& p
                      [](const Placed* a, const Placed* b) { return a->w * a->h > b->w * b->h; });
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < order.size(); i = next++) RenderSprite(sheet, sheetWidth, *order[i]);
+        std::vector<std::uint8_t> visible, across;  // scratch maps, reused from sprite to sprite
+        for (std::size_t i = next++; i < order.size(); i = next++) {
+            RenderSprite(sheet, sheetWidth, *order[i], visible, across);
+        }
     };
     const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> helpers;
@@ -221,25 +245,30 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
     const double world = scale.worldPixelsPerUnit > 0.0f ? scale.worldPixelsPerUnit : 1.0;
     const double ui = scale.uiPixelsPerRef > 0.0f ? scale.uiPixelsPerRef : 1.0;
 
-    std::vector<SpriteSpec> specs;
-    specs.reserve(96);
-    art::AddBoardSprites(skin, specs);
-    art::AddUiSprites(skin, specs);
+    std::vector<SpriteRecipe> recipes;
+    recipes.reserve(96);
+    art::AddBoardSprites(skin, recipes);
+    art::AddUiSprites(skin, recipes);
 
-    // Lay the sheet out at the asked-for resolution; if it would be taller than a texture may
-    // be, shrink the whole sheet until it fits. Regions then report the resolution they really
-    // have, so sprites keep their size on screen and only get a little softer.
+    // Lay the sheet out at the asked-for resolution. If a sprite would be wider than the sheet
+    // may be, or the sheet taller than a texture may be, shrink everything until it fits:
+    // regions report the resolution they really have, so sprites keep their size on screen and
+    // only get a little softer.
+    double shrink = 1.0;
+    for (const SpriteRecipe& recipe : recipes) {
+        const double pixels = recipe.width * (recipe.ui ? ui : world);
+        shrink = std::min(shrink, (kAtlasMaxWidth - 2 * kAtlasPadding - 1) / pixels);
+    }
     std::vector<Placed> placed;
     int width = 0, height = 0;
-    double shrink = 1.0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         placed.clear();
-        for (const SpriteSpec& spec : specs) {
+        for (const SpriteRecipe& recipe : recipes) {
             Placed p;
-            p.spec = &spec;
-            p.factor = (spec.ui ? ui : world) * shrink;
-            p.w = std::min(PixelSize(spec.width, p.factor), kAtlasMaxWidth - 2 * kAtlasPadding);
-            p.h = PixelSize(spec.height, p.factor);
+            p.recipe = &recipe;
+            p.factor = (recipe.ui ? ui : world) * shrink;
+            p.w = std::min(PixelSize(recipe.width, p.factor), kAtlasMaxWidth - 2 * kAtlasPadding);
+            p.h = PixelSize(recipe.height, p.factor);
             placed.push_back(p);
         }
         width = ChooseWidth(placed);
@@ -265,7 +294,7 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
         r.pivotX = 0.5f;
         r.pivotY = 0.5f;
         r.pixelsPerUnit = static_cast<float>(p.factor);
-        atlas.regions[p.spec->name] = r;
+        atlas.regions[p.recipe->name] = r;
     }
     return atlas;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <cmath>
 #include <numbers>
 #include <strings.h>
@@ -119,13 +120,6 @@ Ramp MakeRamp(const std::vector<GradientStop>& stops) {
     return ramp;
 }
 
-// Scratch pixels for the gradient images, reused so that a big gradient does not fault in
-// fresh pages every time. One per thread: sprites may be painted in parallel.
-std::vector<std::uint32_t>& GradientScratch() {
-    thread_local std::vector<std::uint32_t> scratch;
-    return scratch;
-}
-
 inline std::uint32_t RampAt(const Ramp& ramp, double t) {
     double v = t * 255.0 + 0.5;
     v = v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v);
@@ -158,17 +152,18 @@ void FillComputed(cairo_t* cr, FillRow fillRow) {
         cairo_new_path(cr);
         return;
     }
-    std::vector<std::uint32_t>& pixels = GradientScratch();
-    pixels.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) fillRow(pixels.data() + static_cast<std::size_t>(y) * w, w, ix + 0.5, iy + y + 0.5);
-    cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+    // Every pixel is written below, so the buffer is not cleared first.
+    std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(w) * h]);
+    for (int y = 0; y < h; ++y) fillRow(pixels.get() + static_cast<std::size_t>(y) * w, w, ix + 0.5, iy + y + 0.5);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.get()),
                                                                  CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, image, ix, iy);
     cairo_fill(cr);
     cairo_restore(cr);
-    // Dropping the source with the restored state releases cairo's hold on the pixels.
+    // The restored state dropped the source; finishing makes sure cairo holds no pointer to
+    // the pixels when they go.
     cairo_surface_finish(image);
     cairo_surface_destroy(image);
 }
@@ -229,12 +224,6 @@ Color Shade(Color c, float t) {
 void SetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 void SetColor(cairo_t* cr, Color c, float alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
-
-void AddStop(cairo_pattern_t* p, double offset, Color c) { cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, c.a); }
-
-void AddStop(cairo_pattern_t* p, double offset, Color c, float alpha) {
-    cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, alpha);
-}
 
 void RoundedPolygonPath(cairo_t* cr, const std::vector<Vector2>& points, double r) {
     const std::size_t n = points.size();

@@ -13,9 +13,9 @@
 
 namespace content::art {
 
-// What a sprite painter draws on. The cairo context is already clipped to the sprite's cell
-// and scaled so that one unit is one natural unit (a world unit or a reference pixel), with
-// (0,0) at the top left of a width x height box.
+// What a sprite painter draws on: a surface that is exactly the sprite's cell of the sheet,
+// scaled so that one unit is one natural unit (a world unit or a reference pixel), with (0,0)
+// at the top left of a width x height box.
 struct Canvas {
     cairo_t* cr = nullptr;
     double width = 0.0;
@@ -25,7 +25,7 @@ struct Canvas {
     double Px(double pixels) const { return pixels / pixelsPerUnit; }  // a length in device pixels
 };
 
-struct SpriteSpec {
+struct SpriteRecipe {
     std::string name;
     double width = 0.0;  // natural size
     double height = 0.0;
@@ -40,8 +40,6 @@ engine::Color Lighten(engine::Color c, float t);
 engine::Color Shade(engine::Color c, float t);
 void SetColor(cairo_t* cr, engine::Color c);
 void SetColor(cairo_t* cr, engine::Color c, float alpha);
-void AddStop(cairo_pattern_t* p, double offset, engine::Color c);
-void AddStop(cairo_pattern_t* p, double offset, engine::Color c, float alpha);
 
 // Gradients. cairo's own gradients cost several times a flat fill per pixel, and the sheet is
 // rebuilt whenever the window size or skin changes, so these compute the ramp into a
@@ -76,11 +74,11 @@ void CenteredTextPath(cairo_t* cr, const std::string& text, double cx, double cy
 // A raised tile: darker base showing as a bottom edge, a gradient face, a soft highlight and an
 // optional centred label. Used by the board tiles and the logo's letter tiles.
 void PaintTile(cairo_t* cr, double cx, double cy, double apothem, engine::Color color, const std::string& label,
-               engine::Color labelColor, double pixel);
+               engine::Color labelColor);
 void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalette& skin, double pixel);
 
 // --- the sprite lists ---------------------------------------------------------------------
-void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out);
-void AddUiSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out);
+void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
+void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 
 }  // namespace content::art

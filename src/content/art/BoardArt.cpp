@@ -22,7 +22,7 @@ double HexApothem(const Canvas& c) { return kHexH * 0.5 - c.Px(0.75); }
 double HexCorner(double apothem) { return apothem * 0.2; }
 
 void PaintBomb(cairo_t* cr, double cx, double cy, double apothem, const SkinPalette& skin, double pixel) {
-    PaintTile(cr, cx, cy, apothem, skin.bombTile, "", skin.numberLight, pixel);
+    PaintTile(cr, cx, cy, apothem, skin.bombTile, "", skin.numberLight);
     const double faceCy = cy - apothem * 0.065;
     const double r = apothem * 0.43;
     const double bx = cx - apothem * 0.06;
@@ -170,7 +170,7 @@ void PaintRotateRing(const Canvas& c, const SkinPalette& skin) {
 
     const double track = outer * 0.9;
     CirclePath(cr, cx, cy, track);
-    SetColor(cr, skin.ring, 0.3f);
+    SetColor(cr, skin.ring, 0.28f);
     cairo_set_line_width(cr, outer * 0.025);
     cairo_stroke(cr);
 
@@ -178,27 +178,27 @@ void PaintRotateRing(const Canvas& c, const SkinPalette& skin) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, outer * 0.05);
-    SetColor(cr, skin.ring, 0.5f);
+    SetColor(cr, skin.ring, 0.45f);
     for (double start : {-std::numbers::pi * 0.42, std::numbers::pi * 0.58}) {
+        // Arc and head as one path, stroked once, so the joint is no darker than the rest.
         double end = start + std::numbers::pi * 0.22;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, cx, cy, track, start, end);
-        cairo_stroke(cr);
         double hx = cx + std::cos(end) * track, hy = cy + std::sin(end) * track;
         double tx = -std::sin(end), ty = std::cos(end);  // direction of travel
         double nx = std::cos(end), ny = std::sin(end);
         double s = outer * 0.09;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, track, start, end);
         cairo_move_to(cr, hx - tx * s + nx * s, hy - ty * s + ny * s);
         cairo_line_to(cr, hx + tx * s * 0.2, hy + ty * s * 0.2);
         cairo_line_to(cr, hx - tx * s - nx * s, hy - ty * s - ny * s);
-        cairo_stroke(cr);
     }
+    cairo_stroke(cr);
 }
 
 }  // namespace
 
 void PaintTile(cairo_t* cr, double cx, double cy, double apothem, Color color, const std::string& label,
-               Color labelColor, double pixel) {
+               Color labelColor) {
     const double corner = HexCorner(apothem);
     HexPath(cr, cx, cy, apothem, corner);
     SetColor(cr, Shade(color, 0.32f));
@@ -235,7 +235,6 @@ void PaintTile(cairo_t* cr, double cx, double cy, double apothem, Color color, c
     SetColor(cr, labelColor);
     cairo_fill_preserve(cr);
     cairo_stroke(cr);
-    (void)pixel;
 }
 
 void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalette& skin, double pixel) {
@@ -245,7 +244,7 @@ void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalet
     CirclePath(cr, cx, cy + drop, face);
     SetColor(cr, Shade(skin.coinDark, 0.2f));
     cairo_fill(cr);
-    CirclePath(cr, cx, cy - drop * 0.0, face);
+    CirclePath(cr, cx, cy, face);
     SetColor(cr, skin.coinDark);
     cairo_fill(cr);
 
@@ -272,6 +271,8 @@ void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalet
     cairo_stroke(cr);
 }
 
+namespace {
+
 // Four-pointed twinkles that mark the top number as precious, whatever its colour looks like
 // to the player.
 void PaintTwinkles(cairo_t* cr, double cx, double cy, double apothem) {
@@ -290,13 +291,15 @@ void PaintTwinkles(cairo_t* cr, double cx, double cy, double apothem) {
     }
 }
 
-void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out) {
+}  // namespace
+
+void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     const SkinPalette* s = &skin;
     for (int n = 1; n <= kTileNumberCount; ++n) {
         out.push_back({"tile_" + std::to_string(n), kHexW, kHexH, false, [s, n](const Canvas& c) {
                            double a = HexApothem(c);
                            PaintTile(c.cr, kHexW * 0.5, kHexH * 0.5, a, s->TileColor(n), std::to_string(n),
-                                     s->NumberColor(n), c.Px(1.0));
+                                     s->NumberColor(n));
                            if (n == kTileNumberCount) PaintTwinkles(c.cr, kHexW * 0.5, kHexH * 0.5, a);
                        }});
         out.push_back({"shadow_" + std::to_string(n), kHexW, kHexH, false,

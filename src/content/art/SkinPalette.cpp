@@ -91,7 +91,7 @@ SkinPalette MakeNight() {
     p.coinLight = Color::Hex(0xFFE684);
     p.coinMid = Color::Hex(0xFFC233);
     p.coinDark = Color::Hex(0xD58E10);
-    p.ring = Color::Hex(0x6D7BC4);
+    p.ring = Color::Hex(0x6370B8);
     p.logoText = Color::Hex(0xFFFFFF);
     p.logoOutline = Color::Hex(0x0A1029);
     FillNumberColors(p);

@@ -347,10 +347,12 @@ void PaintPanel(const Canvas& c, const SkinPalette& skin) {
     FillLinear(cr, 0, y, 0, y + 160, {{0.0, Lighten(skin.panel, 0.08f)}, {1.0, skin.panel.WithAlpha(0.0f)}});
     cairo_restore(cr);
     // A hairline just inside the edge separates a dark panel from a dark background.
-    RoundedRectPath(cr, x + 1.5, y + 1.5, w - 3, h - 3, r - 1.5);
-    SetColor(cr, Color::white(), skin.panel.r + skin.panel.g + skin.panel.b > 2.4f ? 0.0f : 0.1f);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    if (ContrastRatio(skin.panel, Color::white()) > 3.0f) {
+        RoundedRectPath(cr, x + 1.5, y + 1.5, w - 3, h - 3, r - 1.5);
+        SetColor(cr, Color::white(), 0.1f);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
 }
 
 void PaintPill(const Canvas& c, const SkinPalette& skin) {
@@ -402,7 +404,7 @@ void PaintLogo(const Canvas& c, const SkinPalette& skin) {
         cairo_fill(cr);
         const int n = letterTiles[i];
         const Color tile = skin.TileColor(n);
-        PaintTile(cr, cx, y, a, tile, "", skin.NumberColor(n), c.Px(1.0));
+        PaintTile(cr, cx, y, a, tile, "", skin.NumberColor(n));
         const std::string letter(1, word[i]);
         const double faceY = y - a * 0.065;
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -426,7 +428,7 @@ using IconPainter = void (*)(cairo_t*);
 
 }  // namespace
 
-void AddUiSprites(const SkinPalette& skin, std::vector<SpriteSpec>& out) {
+void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     const SkinPalette* s = &skin;
     out.push_back({"ui_button_play", art_size::kPlayButtonWidth, art_size::kPlayButtonHeight, true,
                    [s](const Canvas& c) { PaintPlayButton(c, *s); }});

@@ -228,17 +228,6 @@ bool HexGridManager::RestoreHexGrid() {
     return true;
 }
 
-// ---- revive ---------------------------------------------------------------------------------
-
-// Until the revive sweep exists, a revive that finds no waiting piece at least offers one, so
-// the player is never left without a move.
-void HexGridManager::Revive() {
-    spawnable = true;
-    if (GameObject* piece = nextHexGroup.get(); piece == nullptr || !piece->GetComponentInChildren<Hex>()) {
-        Spawn(nullptr);
-    }
-}
-
 // ---- spawning -------------------------------------------------------------------------------
 
 void HexGridManager::Spawn(GameObject* piece) {

@@ -61,7 +61,8 @@ public:
     engine::Ref<CoinManager> coinManager;
     engine::Ref<ConnectionManager> connectionManager;
 
-    std::array<std::array<engine::Ref<Hex>, row>, column> hexGrid{};
+    using Grid = std::array<std::array<engine::Ref<Hex>, row>, column>;
+    Grid hexGrid{};
     std::vector<int> availableHexNumbers;
     ScoreManager* scoreManager = nullptr;
     ComboMananger* comboManager = nullptr;
@@ -113,14 +114,41 @@ public:
     static std::vector<std::vector<HexGridPos>>& GetPatterns(const engine::Template& piece,
                                                              std::vector<std::vector<HexGridPos>>& patterns);
 
-    // A successful revive: clears room at the bottom of the board and lets play go on.
+    // Landing and settling.
+    void UpdateBackHexGrid(const Grid& grid, engine::GameObject* piece);
+    bool DecreaseRow();
+
+    // Merging: one pass at a time, each pass starting the next while the board changes.
+    void StartDeleteHexs();
+    engine::Sequence DeleteHexs();
+    void GetSameColorHexPos(int hexNumber, HexGridPos hexGridPos, std::vector<HexGridPos>& hexPosList);
+    static void ResetFlag(std::vector<HexGridPos>& hexPosList);
+    void SetDistances(size_t p, std::vector<HexGridPos>& hexPosList);
+    static std::vector<HexGridPos> Quicksort(std::vector<HexGridPos> list);
+    // True while a pass, a bomb or a revive sweep is under way.
+    bool IsResolving() const { return resolving_ > 0; }
+
+    // Bombs and the revive sweep.
+    std::optional<HexGridPos> GetBoomPos() const;
+    engine::Sequence BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber, bool isScoreAble);
+    engine::Sequence Boom(HexGridPos startHexGridPos, int rowNumber, bool isScoreAble);
+    // A successful revive: clears the lowest rows and lets play go on.
     void Revive();
+
+    // Coins.
+    void CheckNextCoinScore(engine::Vector2 pos);
+    engine::Sequence CallEarnHex(engine::Vector2 pos, int coinCount);
 
     // The tiles of the current piece, in child order of its tile container.
     std::vector<Hex*> NextHexGroupTiles() const;
 
 private:
     void RefreshPowerUps();
+    void AddScore(int points);
+    void BlastCell(int x, int y);
+    engine::Vector2 TilePosition(const HexGridPos& p) const;
+
+    int resolving_ = 0;
 };
 
 }  // namespace tazzle

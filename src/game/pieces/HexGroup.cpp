@@ -1,13 +1,23 @@
 #include "game/pieces/HexGroup.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
 #include "game/board/HexGridManager.h"
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
+#include "game/pieces/HexGroupControl.h"
 
 namespace tazzle {
 
 using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
 
 void HexGroup::Start() {
     if (GameObject* board = engine().Find("HexGridManager")) {
@@ -22,18 +32,189 @@ void HexGroup::Start() {
     OrderChildrenByY();
 }
 
+std::vector<Hex*> HexGroup::Tiles() const {
+    std::vector<Hex*> tiles;
+    GameObject* container = hexs.get();
+    if (container == nullptr) return tiles;
+    for (int i = 0; i < container->childCount(); ++i) {
+        if (Hex* hex = container->child(i)->GetComponent<Hex>()) tiles.push_back(hex);
+    }
+    return tiles;
+}
+
 void HexGroup::OrderChildrenByY() {
     orderedChildren.clear();
-    GameObject* container = hexs.get();
-    if (container == nullptr) return;
-    for (int i = 0; i < container->childCount(); ++i) {
-        Hex* hex = container->child(i)->GetComponent<Hex>();
-        if (hex == nullptr) continue;
+    for (Hex* hex : Tiles()) {
         float y = hex->transform()->position().y;
         auto at = orderedChildren.begin();
         while (at != orderedChildren.end() && (*at)->transform()->position().y >= y) ++at;
         orderedChildren.insert(at, hex);
     }
+}
+
+void HexGroup::ChangeSortingOrder(int orderNumber) {
+    for (Hex* hex : Tiles()) {
+        GameObject* visual = hex->gameObject()->child(0);
+        if (visual == nullptr) continue;
+        if (auto* sprite = visual->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = orderNumber;
+    }
+}
+
+HexGridPos HexGroup::GetNearestHexGridPosition(Vector2 v) {
+    int x = engine::Mathf::RoundToInt(v.x / HexGridManager::xStep);
+    float q = v.y / HexGridManager::yStepHalf;
+    int y = engine::Mathf::RoundToInt(q);
+    if ((x % 2 == 0) == (y % 2 == 0)) y = q > static_cast<float>(y) ? y + 1 : y - 1;
+    return HexGridPos(x, y);
+}
+
+int HexGroup::GetDistY() const {
+    if (orderedChildren.empty() || !orderedChildren.back()) return 0;
+    HexGridPos lowest = GetNearestHexGridPosition(orderedChildren.back()->transform()->position().xy());
+    int m = GetMinYByX(std::abs(lowest.x));
+    return lowest.y < m ? m - lowest.y : 0;
+}
+
+Vector3 HexGroup::GetNearestTargetPos() const {
+    std::vector<Hex*> tiles = Tiles();
+    if (tiles.empty()) return transform()->position();
+    HexGridPos first = GetNearestHexGridPosition(tiles[0]->transform()->position().xy());
+    first.y += GetDistY();
+    return {static_cast<float>(first.x) * HexGridManager::xStep, static_cast<float>(first.y) * HexGridManager::yStepHalf,
+            0.0f};
+}
+
+bool HexGroup::IsValidNearestHexGridPosByGroup() const {
+    HexGridManager* board = hexGridManager.get();
+    if (board == nullptr) return false;
+    int d = GetDistY();
+    GameObject* container = hexs.get();
+    for (auto it = orderedChildren.rbegin(); it != orderedChildren.rend(); ++it) {
+        Hex* hex = it->get();
+        if (hex == nullptr) return false;
+        HexGridPos cell = GetNearestHexGridPosition(hex->transform()->position().xy());
+        if (cell.x < 0 || cell.x >= HexGridManager::column) return false;
+        cell.y += d;
+        Hex* there = board->GetHex(cell.x, cell.y);
+        if (there != nullptr && there->gameObject()->parentObject() != container) return false;
+    }
+    return true;
+}
+
+Vector3 HexGroup::GetAvailablePos(Vector3 pos, int topHexCount) const {
+    HexGridManager* board = hexGridManager.get();
+    int x = HexGridManager::GetHexGridPosition(pos).x;
+    int r = HexGridManager::GetStartRowByColumn(x);
+    while (r >= 0 && board != nullptr && board->GetHex(x, r) != nullptr) r -= 2;
+    int y = r - 2 * topHexCount;
+    Vector2 p = HexGridManager::GetPosition(HexGridPos(x, y));
+    return {p.x, p.y, 0.0f};
+}
+
+void HexGroup::UpdateHexGridPosition() {
+    HexGridManager* board = hexGridManager.get();
+    if (board == nullptr) return;
+    GameObject* container = hexs.get();
+    for (int x = 0; x < HexGridManager::column; ++x) {
+        for (int y = 0; y < HexGridManager::row; ++y) {
+            Hex* there = board->GetHex(x, y);
+            if (there != nullptr && there->gameObject()->parentObject() == container) {
+                board->hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)].reset();
+            }
+        }
+    }
+    for (Hex* hex : Tiles()) {
+        HexGridPos cell = HexGridManager::GetHexGridPosition(hex->transform()->position());
+        Vector2 p = HexGridManager::GetPosition(cell);
+        hex->transform()->SetPosition({p.x, p.y, 0.0f});
+        if (HexGridManager::InsideHexGrid(cell)) {
+            board->hexGrid[static_cast<size_t>(cell.x)][static_cast<size_t>(cell.y)] = hex;
+        }
+    }
+}
+
+void HexGroup::Update() {
+    switch (action) {
+        case Actions::None:
+            break;
+        case Actions::Rotate:
+            UpdateRotate();
+            break;
+        case Actions::ToDefault:
+            UpdateSlide(defaultPos);
+            break;
+        case Actions::ToTarget:
+            UpdateSlide(targetPos);
+            break;
+        case Actions::Up:
+            UpdateUp();
+            break;
+    }
+}
+
+void HexGroup::UpdateRotate() {
+    t += engine::Time::deltaTime() * rotateRate;
+    transform()->localRotation = Quaternion::Slerp(currentRotation, targetRotation, t);
+    if (GameObject* container = hexs.get()) {
+        Quaternion child = Quaternion::Slerp(childCurrentRotation, childTargetRotation, t);
+        for (int i = 0; i < container->childCount(); ++i) container->child(i)->transform().localRotation = child;
+    }
+    if (t >= 1.0f) {
+        OrderChildrenByY();
+        action = Actions::None;
+    }
+}
+
+void HexGroup::UpdateSlide(Vector3 to) {
+    t += slideStep;
+    transform()->SetPosition(Vector3::Lerp(currentPos, to, t));
+    if (t < 1.0f) return;
+    if (action == Actions::ToDefault) {
+        action = Actions::None;
+        return;
+    }
+    // At the launch position: every tile learns its landing cell, highest first, counting the
+    // higher tiles of the piece in the same column.
+    for (size_t i = 0; i < orderedChildren.size(); ++i) {
+        Hex* hex = orderedChildren[i].get();
+        if (hex == nullptr) continue;
+        Vector3 p = hex->transform()->position();
+        int topHexCount = 0;
+        for (size_t j = 0; j < i; ++j) {
+            if (Hex* above = orderedChildren[j].get(); above != nullptr && std::abs(above->transform()->position().x - p.x) < 0.1f) {
+                ++topHexCount;
+            }
+        }
+        hex->targetPos = GetAvailablePos(p, topHexCount);
+    }
+    action = Actions::Up;
+    if (ConnectionManager* connections = connectionManager.get()) connections->RemoveNextHexGroupConnection(gameObject());
+}
+
+void HexGroup::UpdateUp() {
+    size_t arrived = 0;
+    float step = riseSpeed * engine::Time::deltaTime();
+    for (const auto& ref : orderedChildren) {
+        Hex* hex = ref.get();
+        if (hex == nullptr) continue;
+        Vector3 p = hex->transform()->position();
+        p.y += step;
+        if (p.y > hex->targetPos.y) {
+            p = hex->targetPos;
+            ++arrived;
+        }
+        hex->transform()->SetPosition(p);
+    }
+    if (arrived >= orderedChildren.size()) Land();
+}
+
+void HexGroup::Land() {
+    UpdateHexGridPosition();
+    if (auto* source = GetComponent<engine::AudioSource>()) source->Play();
+    ChangeSortingOrder(0);
+    if (HexGridManager* board = hexGridManager.get()) board->StartDeleteHexs();
+    SetEnabled(false);
+    if (auto* control = GetComponent<HexGroupControl>()) control->SetEnabled(false);
 }
 
 }  // namespace tazzle

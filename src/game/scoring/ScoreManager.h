@@ -1,6 +1,8 @@
 // The score of the running game, shown in the header, and the stored best and last scores.
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/UiText.h"
 
@@ -10,6 +12,8 @@ class ScoreManager : public engine::Component {
 public:
     static constexpr const char* PrefsBestScore = "best_score";
     static constexpr const char* PrefsLastScore = "LastScore";
+    static constexpr const char* PrefsBestScore24 = "BestScore24";
+    static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
 
     engine::Ref<engine::ui::Text> scoreText;  // authored
 
@@ -21,6 +25,13 @@ public:
     // Stores the last score; stores and reports a new best.
     bool StoreBestAndLastScore();
     int GetBestScore() const;
+    int GetBestScore24() const;
+    // Raises the best score of the last 24 hours; an entry older than that has expired.
+    void StoreBestScore24();
+
+    // The stored date form: local date and time to the second, "2027-01-31 23:59:59".
+    static std::string FormatLocalTime(long long localSeconds);
+    static bool ParseLocalTime(const std::string& text, long long& localSeconds);
 
 private:
     int score = 0;
