@@ -45,10 +45,14 @@ int SelectedSkin() { return engine::PlayerPrefs::GetInt("SelectedSkinIndex", 0);
 void BuildPersistentObjects(Engine& e) {
     e.CreateObject("PublishingService")->AddComponent<tazzle::PublishingService>();
     e.CreateObject("AdManager")->AddComponent<tazzle::AdManager>();
+    // The carrier first: a copy made by a reload removes itself before its music could start.
     GameObject* music = e.CreateObject("DontDestroyOnloadObject");
-    auto* source = music->AddComponent<engine::AudioSource>();
-    source->loop = true;
     music->AddComponent<tazzle::DontDestroyOnloadObject>();
+    auto* source = music->AddComponent<engine::AudioSource>();
+    source->clip = &Sounds().music;
+    source->loop = true;
+    source->volume = 0.6f;
+    source->playOnAwake = true;
 }
 
 void BuildCamera(Engine& e, const SkinPalette& skin) {

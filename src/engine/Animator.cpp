@@ -162,7 +162,7 @@ float Animator::NormalizedTime() const {
 bool Animator::ClipEnded() const {
     const AnimState* s = State();
     if (s == nullptr || !s->clip || !(s->clip->length > 0.0f)) return true;
-    return time_ >= static_cast<double>(s->clip->length);
+    return time_ + kTimeEpsilon >= static_cast<double>(s->clip->length);
 }
 
 // ---- playback ------------------------------------------------------------------------------

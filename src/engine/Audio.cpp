@@ -8,7 +8,10 @@ namespace engine {
 
 AudioSource::~AudioSource() = default;
 
-void AudioSource::Awake() { engine().RegisterAudioSource(this); }
+void AudioSource::Awake() {
+    engine().RegisterAudioSource(this);
+    if (playOnAwake && !gameObject()->IsDestroying()) Play();
+}
 
 void AudioSource::OnDestroy() {
     Stop();

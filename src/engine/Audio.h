@@ -24,6 +24,7 @@ public:
     bool loop = false;
     float volume = 1.0f;
     bool ignoreListenerVolume = false;
+    bool playOnAwake = false;  // starts its clip when it wakes, unless its object is already going
 
     bool mute() const { return mute_; }
     void SetMute(bool mute);

@@ -12,6 +12,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiLayout.h"
 #include "engine/UiText.h"
 
 namespace engine {
@@ -694,7 +695,33 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             if (d.sizePx >= 1.0f) drawList_.commands.emplace_back(std::move(d));
         }
     }
+    if (auto* layout = object->GetComponent<ui::VerticalLayoutGroup>(); layout != nullptr && layout->enabled()) {
+        StackChildren(object, *layout, local);
+    }
     for (int i = 0; i < object->childCount(); ++i) DrawUi(object->child(i), frame);
+}
+
+void Engine::StackChildren(GameObject* object, const ui::VerticalLayoutGroup& layout, const Rect& local) {
+    std::vector<RectTransform*> items;
+    float used = 0.0f;
+    for (int i = 0; i < object->childCount(); ++i) {
+        GameObject* child = object->child(i);
+        auto* rt = child->GetComponent<RectTransform>();
+        if (!child->activeSelf() || rt == nullptr) continue;
+        items.push_back(rt);
+        used += rt->sizeDelta.y;
+    }
+    if (items.empty()) return;
+    float room = local.height - layout.paddingTop - layout.paddingBottom - used;
+    float gap = layout.spacing;
+    if (layout.spreadEvenly && items.size() > 1) gap = std::max(gap, room / static_cast<float>(items.size() - 1));
+    float y = -layout.paddingTop;
+    for (RectTransform* rt : items) {
+        rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+        rt->pivot = {0.5f, 1.0f};
+        rt->anchoredPosition.y = y;
+        y -= rt->sizeDelta.y + gap;
+    }
 }
 
 ui::Button* Engine::HitButton(Vector2 screenPoint) const {

@@ -38,6 +38,7 @@ class Camera;
 class AudioSource;
 namespace ui {
 class Button;
+class VerticalLayoutGroup;
 }
 
 // A named region of an uploaded sheet.
@@ -184,6 +185,7 @@ private:
     void ResumeOne(StartedSequence* seq);
     struct UiFrame;
     void DrawUi(GameObject* object, const UiFrame& parent);
+    static void StackChildren(GameObject* object, const ui::VerticalLayoutGroup& layout, const Rect& local);
     ui::Button* HitButton(Vector2 screenPoint) const;
     void ForEachComponent(const std::function<void(Component*)>& fn);
 

@@ -65,7 +65,9 @@ struct QuietLog {
 };
 
 AnimCondition Trigger(std::string name) { return {Kind::Trigger, std::move(name)}; }
-AnimCondition BoolIs(std::string name, bool value) { return {value ? Kind::BoolTrue : Kind::BoolFalse, std::move(name)}; }
+AnimCondition BoolIs(std::string name, bool value) {
+    return {value ? Kind::BoolTrue : Kind::BoolFalse, std::move(name)};
+}
 
 // A sprite with an animator, built in one batch so that the animator is switched on with its
 // controller already in place, as a scene or a template copy does it.
@@ -148,9 +150,11 @@ struct PropertyCase {
 TEST(AnimatorProperties, EachPropertyReachesItsComponentHalfwayAtHalfTime) {
     auto colorOf = [](GameObject& o) { return o.GetComponent<SpriteRenderer>()->color; };
     const std::vector<PropertyCase> cases = {
-        {"position x", AnimProperty::PositionX, 0, 10, nullptr, [](GameObject& o) { return o.transform().localPosition.x; },
+        {"position x", AnimProperty::PositionX, 0, 10, nullptr,
+         [](GameObject& o) { return o.transform().localPosition.x; },
          [](GameObject& o) { EXPECT_EQ(o.transform().localPosition.y, 0.0f); }},
-        {"position y", AnimProperty::PositionY, -4, 4, nullptr, [](GameObject& o) { return o.transform().localPosition.y; },
+        {"position y", AnimProperty::PositionY, -4, 4, nullptr,
+         [](GameObject& o) { return o.transform().localPosition.y; },
          nullptr},
         {"scale x and y together", AnimProperty::LocalScale, 0, 2, nullptr,
          [](GameObject& o) { return o.transform().localScale.y; },
@@ -162,7 +166,8 @@ TEST(AnimatorProperties, EachPropertyReachesItsComponentHalfwayAtHalfTime) {
          [](GameObject& o) { EXPECT_EQ(o.transform().localScale.y, 1.0f); }},
         {"scale y", AnimProperty::ScaleY, 1, 3, nullptr, [](GameObject& o) { return o.transform().localScale.y; },
          nullptr},
-        {"rotation", AnimProperty::RotationZ, 0, 90, nullptr, [](GameObject& o) { return o.transform().localRotation.z; },
+        {"rotation", AnimProperty::RotationZ, 0, 90, nullptr,
+         [](GameObject& o) { return o.transform().localRotation.z; },
          nullptr},
         {"sprite red", AnimProperty::ColorR, 0, 1, nullptr, [=](GameObject& o) { return colorOf(o).r; },
          [=](GameObject& o) { EXPECT_EQ(colorOf(o).g, 1.0f); }},
@@ -179,7 +184,9 @@ TEST(AnimatorProperties, EachPropertyReachesItsComponentHalfwayAtHalfTime) {
              o.AddComponent<ui::CanvasGroup>();
          },
          [](GameObject& o) { return o.GetComponent<ui::CanvasGroup>()->alpha; },
-         [](GameObject& o) { EXPECT_EQ(o.GetComponent<ui::Image>()->color.a, 1.0f) << "the group fades, not the image"; }},
+         [](GameObject& o) {
+             EXPECT_EQ(o.GetComponent<ui::Image>()->color.a, 1.0f) << "the group fades, not the image";
+         }},
         {"anchored x", AnimProperty::AnchoredX, -100, 100, [](GameObject& o) { o.AddComponent<RectTransform>(); },
          [](GameObject& o) { return o.GetComponent<RectTransform>()->anchoredPosition.x; }, nullptr},
         {"anchored y", AnimProperty::AnchoredY, 0, 300, [](GameObject& o) { o.AddComponent<RectTransform>(); },

@@ -14,6 +14,11 @@ public:
     engine::Event<> OnSessionStartShown;
     engine::Event<> OnSessionStartHidden;
     engine::Event<bool> OnRewardedVideoAvailabilityChanged;
+    engine::Event<> OnMuteSound;
+    engine::Event<> OnUnmuteSound;
+    engine::Event<> OnGameServicesLoginSucceeded;
+    engine::Event<> OnGameServicesLoginFailed;
+    engine::Event<> OnGameServicesLogout;
     bool mAreAdsEnabled = true;
 
     bool AreAdsEnabled() const { return mAreAdsEnabled; }

@@ -1,0 +1,42 @@
+#include "game/screens/CameraSizeControl.h"
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "game/services/PublishingService.h"
+
+namespace tazzle {
+
+namespace {
+bool AdsEnabled() { return PublishingService::Instance == nullptr || PublishingService::Instance->AreAdsEnabled(); }
+}  // namespace
+
+bool CameraSizeControl::IsLongScreen() {
+    engine::Engine& e = engine::Engine::Current();
+    return static_cast<float>(e.ScreenHeight()) / static_cast<float>(e.ScreenWidth()) > 1.8f;
+}
+
+bool CameraSizeControl::IsIPhoneX() {
+    engine::Engine& e = engine::Engine::Current();
+    return e.ScreenWidth() == 1125 && e.ScreenHeight() == 2436;
+}
+
+void CameraSizeControl::Awake() {
+    auto* camera = GetComponent<engine::Camera>();
+    if (camera == nullptr) return;
+    engine::Vector3 p = transform()->localPosition;
+    if (IsLongScreen()) {
+        camera->orthographicSize = 6.0f;
+        p.y = 1.8f;
+    }
+    if (!AdsEnabled()) {
+        camera->orthographicSize -= 0.4f;
+        p.y += 0.2f;
+    }
+    transform()->localPosition = p;
+}
+
+
+
+
+
+}  // namespace tazzle

@@ -1,0 +1,13 @@
+// Lets the interface follow the screen width alone on long screens.
+#pragma once
+
+#include "engine/Component.h"
+
+namespace tazzle {
+
+class CanvasScalerControl : public engine::Component {
+public:
+    void Awake() override;
+};
+
+}  // namespace tazzle

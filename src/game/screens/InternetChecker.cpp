@@ -1,0 +1,9 @@
+#include "game/screens/InternetChecker.h"
+
+#include "engine/Engine.h"
+
+namespace tazzle {
+
+bool InternetChecker::Status() { return engine::Engine::Current().platform().IsInternetReachable(); }
+
+}  // namespace tazzle

@@ -1,0 +1,14 @@
+// Places the rotate control (the resting spot) for the screen shape.
+#pragma once
+
+#include "engine/Component.h"
+
+namespace tazzle {
+
+class RotatorLayout : public engine::Component {
+public:
+    void OnEnable() override;
+    static float VerticalPosition(bool adsEnabled, bool iPhoneX, bool longScreen);
+};
+
+}  // namespace tazzle
