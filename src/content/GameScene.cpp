@@ -22,7 +22,12 @@
 #include "game/rewards/SurpriseBoxController.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboMananger.h"
+#include "game/rewards/DailyDate.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/CameraSizeControl.h"
+#include "game/screens/CanvasScalerControl.h"
+#include "game/screens/RotatorLayout.h"
+#include "game/skins/SkinManager.h"
 #include "game/screens/PanelManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/PublishingService.h"
@@ -40,7 +45,26 @@ using tazzle::HexGridPos;
 
 namespace {
 
-int SelectedSkin() { return engine::PlayerPrefs::GetInt("SelectedSkinIndex", 0); }
+int SelectedSkin() { return tazzle::SkinManager::StoredSkinIndex(); }
+
+// Where the waiting piece rests on this screen: the rotate control's place, which the piece
+// templates must share (a restored piece stays where its template puts it).
+engine::Vector3 RestingSpot() {
+    bool ads = true;
+    float y = tazzle::RotatorLayout::VerticalPosition(ads, tazzle::CameraSizeControl::IsIPhoneX(),
+                                                      tazzle::CameraSizeControl::IsLongScreen());
+    return {kRestingSpot.x, y, 0.0f};
+}
+
+// A new skin: the sheet is drawn again under the same names, so every sprite follows at once;
+// the camera takes the new background.
+void ApplySkin(Engine& e, int index) {
+    const SkinPalette& skin = Skin(index);
+    engine::Canvas reference;
+    ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
+    e.AddAtlas(1, BuildArtAtlas(skin, scale));
+    if (engine::Camera* camera = e.mainCamera()) camera->backgroundColor = skin.background;
+}
 
 void BuildPersistentObjects(Engine& e) {
     e.CreateObject("PublishingService")->AddComponent<tazzle::PublishingService>();
@@ -62,6 +86,9 @@ void BuildCamera(Engine& e, const SkinPalette& skin) {
     auto* camera = o->AddComponent<engine::Camera>();
     camera->orthographicSize = kCameraSize;
     camera->backgroundColor = skin.background;
+    o->AddComponent<tazzle::CameraSizeControl>();
+    auto* skins = o->AddComponent<tazzle::SkinManager>();
+    skins->applySkin = [&e](int index) { ApplySkin(e, index); };
 }
 
 void BuildBoardBackground(Engine& e) {
@@ -83,7 +110,8 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     const GameSounds& sounds = Sounds();
 
     GameObject* rotator = e.CreateObject("Rotator");
-    rotator->transform().localPosition = kRestingSpot;
+    rotator->transform().localPosition = RestingSpot();
+    rotator->AddComponent<tazzle::RotatorLayout>();
     auto* ring = rotator->AddComponent<engine::SpriteRenderer>();
     ring->sprite = e.GetSprite("rotate_ring");
     ring->sortingOrder = kOrderRing;
@@ -100,6 +128,7 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     GameObject* boardObject = e.CreateObject("HexGridManager");
     auto* board = boardObject->AddComponent<HexGridManager>();
     std::vector<engine::Template> pieces = PieceTemplates(sounds);
+    for (engine::Template& t : pieces) t.position = RestingSpot();
     // Only the three- and four-tile pieces are dealt; the five-tile one stays authored.
     board->hexGroupTemplates = {pieces[0], pieces[1]};
     for (int n = 1; n <= 9; ++n) {
@@ -125,12 +154,7 @@ void BuildBoard(Engine& e, GameObject* canvas) {
 
 }  // namespace
 
-void InstallArt(Engine& e) {
-    const SkinPalette& skin = Skin(SelectedSkin());
-    engine::Canvas reference;
-    ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
-    e.AddAtlas(1, BuildArtAtlas(skin, scale));
-}
+void InstallArt(Engine& e) { ApplySkin(e, SelectedSkin()); }
 
 void BuildGameScene(Engine& e) {
     const SkinPalette& skin = Skin(SelectedSkin());
@@ -140,6 +164,8 @@ void BuildGameScene(Engine& e) {
 
     GameObject* canvas = e.CreateObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<tazzle::CanvasScalerControl>();
+    canvas->AddComponent<tazzle::DailyDate>();
     canvas->AddComponent<tazzle::GameManager>();
     canvas->AddComponent<tazzle::ScoreManager>();
     canvas->AddComponent<tazzle::ComboMananger>();

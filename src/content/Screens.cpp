@@ -1,17 +1,37 @@
+// The screens and popups on the canvas, laid out in the 1080 x 1920 reference space: the home
+// screen, the in-game header and power-up bar, the game-over screen, and the popups (pause,
+// welcome back, settings, shop, warning, daily bonus) over them in that drawing order.
 #include "content/Screens.h"
 
+#include "content/Animations.h"
 #include "content/GameSounds.h"
 #include "content/UiKit.h"
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
+#include "engine/UiLayout.h"
 #include "game/game/GameManager.h"
+#include "game/rewards/DailyBonusManager.h"
 #include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboControl.h"
 #include "game/scoring/ComboMananger.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/GameOverLayout.h"
+#include "game/screens/GameOverManager.h"
+#include "game/screens/HUD.h"
+#include "game/screens/HUDLayout.h"
+#include "game/screens/HomeLayoutGroup.h"
 #include "game/screens/HomeManager.h"
 #include "game/screens/PanelManager.h"
+#include "game/screens/PausePanel.h"
+#include "game/screens/SettingsPanel.h"
+#include "game/screens/Shop.h"
+#include "game/screens/WarningPanel.h"
+#include "game/screens/WelcomeBack.h"
+#include "game/services/SocialManager.h"
+#include "game/services/SoundToggle.h"
+#include "game/skins/SkinManager.h"
 
 namespace content {
 
@@ -26,24 +46,31 @@ namespace {
 
 constexpr Vector2 kTop{0.5f, 1.0f};
 constexpr Vector2 kCenter{0.5f, 0.5f};
+constexpr Vector2 kBottom{0.5f, 0.0f};
 constexpr Vector2 kTopLeft{0.0f, 1.0f};
+constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.55f};
+
+GameManager& Game() { return *GameManager::Instance; }
 
 struct CoinCounter {
     engine::ui::Text* text;
     GameObject* icon;
 };
 
-// The coin balance: a pill with a coin at its left end.
-CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position, const SkinPalette& skin) {
+// The coin balance: a pill with a coin at its left end and a plus at its right; a button.
+CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position, const SkinPalette& skin,
+                     std::function<void()> onClick) {
     GameObject* pill = ui::Box(e, parent, "Coins", anchor, position, {300.0f, 100.0f});
     ui::AddImage(pill, "ui_pill", skin.pill);
+    if (onClick) ui::AddButton(pill, std::move(onClick));
     GameObject* icon = ui::Box(e, &pill->transform(), "CoinIcon", {0.0f, 0.5f}, {55.0f, 0.0f}, {84.0f, 84.0f});
     ui::AddImage(icon, "ui_icon_coin", Color::white())->raycastTarget = false;
-    GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 90.0f});
+    GameObject* plus = ui::Box(e, &pill->transform(), "Plus", {1.0f, 0.5f}, {-42.0f, 0.0f}, {52.0f, 52.0f});
+    ui::AddImage(plus, "ui_icon_plus", skin.pillText)->raycastTarget = false;
+    GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 90.0f});
     return {ui::AddText(label, "0", 56.0f, skin.pillText), icon};
 }
 
-// A coin flying to the counter.
 engine::Template CoinFlightTemplate() {
     engine::Template t;
     t.name = "CoinAnim";
@@ -55,7 +82,6 @@ engine::Template CoinFlightTemplate() {
     return t;
 }
 
-// The rising text over a combo.
 engine::Template ComboTextTemplate(const SkinPalette& skin) {
     engine::Template t;
     t.name = "ComboText";
@@ -68,15 +94,79 @@ engine::Template ComboTextTemplate(const SkinPalette& skin) {
     return t;
 }
 
+// A popup: a dim layer over everything that also takes stray presses, and a card that pops in
+// and out.
+struct Popup {
+    GameObject* root;
+    GameObject* card;
+};
+
+Popup MakePopup(Engine& e, GameObject* canvas, const char* name, const SkinPalette& skin, Vector2 cardSize,
+                const char* title) {
+    GameObject* root = ui::Fill(e, &canvas->transform(), name);
+    ui::AddImage(root, "", kDim);
+    auto* animator = root->AddComponent<engine::Animator>();
+    animator->controller = PopupController();
+    animator->useUnscaledTime = true;
+    GameObject* card = ui::Box(e, &root->transform(), "Card", kCenter, {0.0f, 0.0f}, cardSize);
+    card->AddComponent<engine::ui::CanvasGroup>();
+    ui::AddImage(card, "ui_panel", Color::white());
+    if (title != nullptr) {
+        GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
+        ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
+        GameObject* text = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
+        ui::AddText(text, title, 78.0f, skin.accentText);
+    }
+    root->SetActive(false);
+    (void)skin;
+    return {root, card};
+}
+
+engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& skin, std::function<void()> onClick) {
+    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-40.0f, -40.0f}, 110.0f, Color::white(),
+                          "ui_icon_close", skin.gameplayText, std::move(onClick));
+}
+
+// ---- full screens ---------------------------------------------------------------------------
+
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* hud = ui::Fill(e, &canvas->transform(), "HudPanel");
-    GameObject* header = ui::Box(e, &hud->transform(), "Header", kTop, {0.0f, -110.0f}, {1080.0f, 200.0f});
-    GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {600.0f, 160.0f});
+    auto* actions = hud->AddComponent<tazzle::HUD>();
+
+    GameObject* header = ui::Box(e, &hud->transform(), "Header", kCenter, {0.0f, 860.0f}, {1080.0f, 180.0f});
+    GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {520.0f, 170.0f});
     canvas->GetComponent<tazzle::ScoreManager>()->scoreText = ui::AddText(score, "0", 120.0f, skin.gameplayText);
-    CoinCounter counter = CoinPill(e, &header->transform(), {1.0f, 0.5f}, {-200.0f, 0.0f}, skin);
+    ui::IconButton(e, &header->transform(), "PauseButton", {0.0f, 0.5f}, {100.0f, 0.0f}, 130.0f, Color::white(),
+                   "ui_icon_pause", Color::white(), [actions] { actions->OnClickPauseButton(); });
+    ui::IconButton(e, &header->transform(), "SkinButton", {0.0f, 0.5f}, {245.0f, 0.0f}, 110.0f, Color::white(),
+                   "ui_icon_skin", Color::white(), [actions] { actions->OnClickChangeSkinButton(); });
+    CoinCounter counter = CoinPill(e, &header->transform(), {1.0f, 0.5f}, {-190.0f, 0.0f}, skin,
+                                   [actions] { actions->OnClickCoinButton(); });
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinTexts.emplace_back(counter.text);
     coins->hexCoinImage = counter.icon;
+
+    // The power-up bar flanks the resting spot: hammer and undo on the left, trash on the right.
+    GameObject* footer = ui::Box(e, &hud->transform(), "Footer", kBottom, {0.0f, 414.0f}, {1080.0f, 320.0f});
+    struct PowerUp {
+        const char* name;
+        const char* icon;
+        Vector2 at;
+        const char* price;
+    } powerUps[] = {{"HammerButton", "ui_icon_hammer", {-400.0f, 80.0f}, "20"},
+                    {"UndoButton", "ui_icon_undo", {-400.0f, -90.0f}, "0"},
+                    {"TrashButton", "ui_icon_trash", {400.0f, 0.0f}, "20"}};
+    for (const PowerUp& p : powerUps) {
+        engine::ui::Button* b =
+            ui::IconButton(e, &footer->transform(), p.name, kCenter, p.at, 150.0f, Color::white(), p.icon, Color::white(), {});
+        GameObject* badge = ui::Box(e, b->transform(), "Badge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
+        ui::AddImage(badge, "ui_badge", skin.accent)->raycastTarget = false;
+        GameObject* price = ui::Fill(e, &badge->transform(), "Price");
+        ui::AddText(price, p.price, 34.0f, skin.accentText);
+    }
+    auto* layout = hud->AddComponent<tazzle::HUDLayout>();
+    layout->header = header->GetComponent<engine::RectTransform>();
+    layout->footer = footer->GetComponent<engine::RectTransform>();
     hud->SetActive(false);
     return hud;
 }
@@ -85,65 +175,238 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* home = ui::Fill(e, &canvas->transform(), "HomePanel");
     ui::AddImage(home, "", skin.background);
     auto* manager = home->AddComponent<tazzle::HomeManager>();
-    manager->coinManager = canvas->GetComponent<tazzle::CoinManager>();
-    CoinCounter counter = CoinPill(e, &home->transform(), kTopLeft, {200.0f, -110.0f}, skin);
+    auto* coins = canvas->GetComponent<tazzle::CoinManager>();
+    manager->coinManager = coins;
+
+    // The top bar stays at the top; the rest stacks down the screen, padded for its shape.
+    CoinCounter counter = CoinPill(e, &home->transform(), kTopLeft, {200.0f, -110.0f}, skin,
+                                   [manager] { manager->OnClickCoinButton(); });
     manager->coin = counter.text;
-    canvas->GetComponent<tazzle::CoinManager>()->coinTexts.emplace_back(counter.text);
+    coins->coinTexts.emplace_back(counter.text);
+    ui::IconButton(e, &home->transform(), "SettingsButton", {1.0f, 1.0f}, {-110.0f, -110.0f}, 130.0f, Color::white(),
+                   "ui_icon_settings", Color::white(), [] { Game().PanelMngr()->ShowSettingsPanel(); });
 
-    GameObject* logo = ui::Box(e, &home->transform(), "Logo", kTop, {0.0f, -520.0f}, {800.0f, 300.0f});
+    GameObject* column = ui::Fill(e, &home->transform(), "Column");
+    auto* vlg = column->AddComponent<engine::ui::VerticalLayoutGroup>();
+    vlg->spacing = 20.0f;
+    column->AddComponent<tazzle::HomeLayoutGroup>();
+
+    ui::Box(e, &column->transform(), "TopSpace", kTop, {0.0f, 0.0f}, {10.0f, 200.0f});
+    GameObject* logo = ui::Box(e, &column->transform(), "Logo", kTop, {0.0f, 0.0f}, {860.0f, 320.0f});
     ui::AddImage(logo, "ui_logo", Color::white())->preserveAspect = true;
-    GameObject* best = ui::Box(e, &home->transform(), "BestScore", kTop, {0.0f, -780.0f}, {900.0f, 100.0f});
-    manager->bestScoreText = ui::AddText(best, "Best score: 0", 64.0f, skin.gameplayText);
+    GameObject* best = ui::Box(e, &column->transform(), "BestScore", kTop, {0.0f, 0.0f}, {900.0f, 100.0f});
+    manager->bestScoreText = ui::AddText(best, "Best score: 0", 66.0f, skin.gameplayText);
+    ui::LabelButton(e, &column->transform(), "PlayButton", kTop, {0.0f, 0.0f}, {520.0f, 180.0f}, "ui_button_play",
+                    Color::white(), "PLAY", 80.0f, skin.accentText, [] { Game().Play(); });
+    engine::ui::Button* rv = ui::LabelButton(e, &column->transform(), "CoinVideoButton", kTop, {0.0f, 0.0f},
+                                             {420.0f, 150.0f}, "ui_button_video_small", Color::white(), "    +25",
+                                             58.0f, skin.accentText, [manager] { manager->OnClickGetCoinRVButton(); });
+    manager->coinRVButton = rv;
 
-    ui::LabelButton(e, &home->transform(), "PlayButton", kCenter, {0.0f, -260.0f}, {520.0f, 180.0f},
-                    "ui_button_play", Color::white(), "PLAY", 80.0f, skin.accentText,
-                    [] { GameManager::Instance->Play(); });
+    GameObject* row = ui::Box(e, &column->transform(), "BottomRow", kTop, {0.0f, 0.0f}, {900.0f, 150.0f});
+    auto* social = canvas->GetComponent<tazzle::SocialManager>();
+    ui::IconButton(e, &row->transform(), "RateButton", kCenter, {-300.0f, 0.0f}, 140.0f, Color::white(),
+                   "ui_icon_rate", Color::white(), [social] { social->Rate(); });
+    ui::IconButton(e, &row->transform(), "LeaderboardButton", kCenter, {-100.0f, 0.0f}, 140.0f, Color::white(),
+                   "ui_icon_leaderboard", Color::white(), [social] { social->ShowLeaderboard(); });
+    ui::IconButton(e, &row->transform(), "ShareButton", kCenter, {100.0f, 0.0f}, 140.0f, Color::white(),
+                   "ui_icon_share", Color::white(), [social] { social->Share(); });
+    ui::IconButton(e, &row->transform(), "HomeSkinButton", kCenter, {300.0f, 0.0f}, 140.0f, Color::white(),
+                   "ui_icon_skin", Color::white(), [] {
+                       if (tazzle::SkinManager* skins = tazzle::SkinManager::Instance) skins->ChangeSkin();
+                   });
     return home;
 }
 
-// Until the game-over screen proper exists: the final score, and the ways on.
 GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* panel = ui::Fill(e, &canvas->transform(), "GameOverPanel");
-    ui::AddImage(panel, "", Color(0.0f, 0.0f, 0.0f, 0.55f));
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 0.0f}, {900.0f, 1000.0f});
-    ui::AddImage(card, "ui_panel", Color::white());
-    GameObject* title = ui::Box(e, &card->transform(), "Title", kTop, {0.0f, -170.0f}, {800.0f, 140.0f});
-    ui::AddText(title, "Game Over", 100.0f, skin.panelText);
-    ui::LabelButton(e, &card->transform(), "RetryButton", kCenter, {0.0f, -60.0f}, {520.0f, 180.0f},
-                    "ui_button_play", Color::white(), "RETRY", 72.0f, skin.accentText, [] {
-                        GameManager::Instance->GameOver();
-                        GameManager::Instance->Retry(false);
-                    });
-    ui::LabelButton(e, &card->transform(), "HomeButton", kCenter, {0.0f, -290.0f}, {520.0f, 160.0f}, "ui_pill",
-                    skin.pill, "HOME", 64.0f, skin.pillText, [] {
-                        GameManager::Instance->GameOver();
-                        GameManager::Instance->CallBackToMainMenuLocation();
-                    });
+    ui::AddImage(panel, "", kDim);
+    auto* manager = panel->AddComponent<tazzle::GameOverManager>();
+
+    // Under everything else on the screen: a tap anywhere declines the revive.
+    GameObject* tap = ui::Fill(e, &panel->transform(), "TapToContinueButton");
+    ui::AddImage(tap, "", Color::clear());
+    ui::AddButton(tap, [manager] { manager->OnClickTapToContinueButton(); });
+    GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 520.0f}, {900.0f, 90.0f});
+    ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
+    manager->tapToContinueButton = tap;
+
+    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 130.0f}, {960.0f, 1240.0f});
+    ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
+    GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
+    ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
+    GameObject* title = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
+    ui::AddText(title, "GAME OVER", 80.0f, skin.accentText);
+    GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -290.0f}, {800.0f, 200.0f});
+    manager->scoreText = ui::AddText(score, "0", 170.0f, skin.panelText);
+    GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -440.0f}, {800.0f, 90.0f});
+    manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, skin.panelText);
+
+    GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -560.0f}, {860.0f, 90.0f});
+    ui::AddText(reviveText, "Continue?", 64.0f, skin.panelText);
+    manager->reviveText = reviveText;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -790.0f},
+                                    {220.0f, 280.0f});
+        ui::AddImage(digit, "ui_digit_" + std::to_string(i), Color::white())->raycastTarget = false;
+        digit->SetActive(false);
+        manager->numbers[static_cast<size_t>(i)] = digit;
+    }
+    engine::ui::Button* revive =
+        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 150.0f}, {560.0f, 200.0f},
+                        "ui_button_revive", Color::white(), "   REVIVE", 70.0f, skin.reviveText,
+                        [manager] { manager->OnClickReviveButton(); });
+    manager->reviveButton = revive->gameObject();
+    engine::ui::Button* retry =
+        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 300.0f}, {520.0f, 180.0f},
+                        "ui_button_wide", Color::white(), "RETRY", 76.0f, skin.accentText,
+                        [manager] { manager->OnClickRetryButton(); });
+    manager->retryButton = retry->gameObject();
+
+    GameObject* bar = ui::Box(e, &panel->transform(), "ButtonBottom", kBottom, {0.0f, 300.0f}, {700.0f, 160.0f});
+    ui::IconButton(e, &bar->transform(), "LeaderboardButton", kCenter, {-220.0f, 0.0f}, 150.0f, Color::white(),
+                   "ui_icon_leaderboard", Color::white(), [manager] { manager->OnClickLeaderboardButton(); });
+    ui::IconButton(e, &bar->transform(), "ShareButton", kCenter, {0.0f, 0.0f}, 150.0f, Color::white(),
+                   "ui_icon_share", Color::white(), [manager] { manager->OnClickShareButton(); });
+    ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {220.0f, 0.0f}, 150.0f, Color::white(),
+                   "ui_icon_rate", Color::white(), [manager] { manager->OnClickRateButton(); });
+    manager->buttonBottom = bar;
+    panel->AddComponent<tazzle::GameOverLayout>()->bottomButtons = bar->GetComponent<engine::RectTransform>();
     panel->SetActive(false);
     return panel;
 }
 
-// Offered when a saved game is found at start, or after a long absence.
+// ---- popups ---------------------------------------------------------------------------------
+
+GameObject* BuildPause(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "PausePanel", skin, {900.0f, 1000.0f}, "PAUSED");
+    auto* pause = p.root->AddComponent<tazzle::PausePanel>();
+    CloseCross(e, p.card, skin, [pause] { pause->OnClikCloseButton(); });
+    ui::LabelButton(e, &p.card->transform(), "ResumeButton", kTop, {0.0f, -330.0f}, {520.0f, 180.0f},
+                    "ui_button_play", Color::white(), "RESUME", 70.0f, skin.accentText,
+                    [pause] { pause->OnClikResumeButton(); });
+    struct Round {
+        const char* name;
+        const char* icon;
+        float x;
+        std::function<void()> onClick;
+    } rounds[] = {{"HomeButton", "ui_icon_home", -220.0f, [pause] { pause->OnClickHomeButton(); }},
+                  {"ReplayButton", "ui_icon_replay", 0.0f, [pause] { pause->OnClickReplayButton(); }},
+                  {"PauseSettingsButton", "ui_icon_settings", 220.0f, [pause] { pause->OnClikSettingsButton(); }}};
+    for (const Round& r : rounds) {
+        ui::IconButton(e, &p.card->transform(), r.name, kBottom, {r.x, 220.0f}, 160.0f, Color::white(), r.icon,
+                       Color::white(), r.onClick);
+    }
+    return p.root;
+}
+
 GameObject* BuildWelcomeBack(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    GameObject* panel = ui::Fill(e, &canvas->transform(), "WelcomeBack");
-    ui::AddImage(panel, "", Color(0.0f, 0.0f, 0.0f, 0.55f));
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 0.0f}, {900.0f, 1000.0f});
-    ui::AddImage(card, "ui_panel", Color::white());
-    GameObject* title = ui::Box(e, &card->transform(), "Title", kTop, {0.0f, -170.0f}, {800.0f, 140.0f});
-    ui::AddText(title, "Welcome back!", 90.0f, skin.panelText);
-    ui::LabelButton(e, &card->transform(), "ResumeButton", kCenter, {0.0f, -60.0f}, {520.0f, 180.0f},
+    Popup p = MakePopup(e, canvas, "WelcomeBack", skin, {900.0f, 900.0f}, "WELCOME BACK!");
+    auto* welcome = p.root->AddComponent<tazzle::WelcomeBack>();
+    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -260.0f}, {800.0f, 140.0f});
+    ui::AddText(text, "Your game is waiting.", 58.0f, skin.panelText);
+    ui::LabelButton(e, &p.card->transform(), "ResumeButton", kBottom, {0.0f, 360.0f}, {520.0f, 180.0f},
                     "ui_button_play", Color::white(), "CONTINUE", 64.0f, skin.accentText,
-                    [] { GameManager::Instance->PanelMngr()->CloseWelcomeBack(); });
-    ui::LabelButton(e, &card->transform(), "ReplayButton", kCenter, {0.0f, -290.0f}, {520.0f, 160.0f}, "ui_pill",
-                    skin.pill, "NEW GAME", 60.0f, skin.pillText, [] { GameManager::Instance->Retry(false); });
-    panel->SetActive(false);
-    return panel;
+                    [welcome] { welcome->OnClickResumeButton(); });
+    ui::LabelButton(e, &p.card->transform(), "ReplayButton", kBottom, {0.0f, 150.0f}, {420.0f, 140.0f}, "ui_pill",
+                    skin.pill, "NEW GAME", 56.0f, skin.pillText, [welcome] { welcome->OnClickReplayButton(); });
+    return p.root;
 }
 
-GameObject* Placeholder(Engine& e, GameObject* canvas, const char* name) {
-    GameObject* o = ui::Fill(e, &canvas->transform(), name);
-    o->SetActive(false);
-    return o;
+GameObject* BuildSettings(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "SettingsPanel", skin, {900.0f, 900.0f}, "SETTINGS");
+    auto* settings = p.root->AddComponent<tazzle::SettingsPanel>();
+    CloseCross(e, p.card, skin, [] { Game().PanelMngr()->CloseSettingsPanel(); });
+    struct Toggle {
+        const char* name;
+        const char* label;
+        const char* on;
+        const char* off;
+        bool music;
+        float y;
+    } toggles[] = {{"SoundToggle", "Sound", "ui_icon_sound", "ui_icon_sound_off", false, -300.0f},
+                   {"MusicToggle", "Music", "ui_icon_music", "ui_icon_music_off", true, -500.0f}};
+    for (const Toggle& t : toggles) {
+        GameObject* row = ui::Box(e, &p.card->transform(), t.name, kTop, {0.0f, t.y}, {700.0f, 160.0f});
+        GameObject* label = ui::Box(e, &row->transform(), "Label", {0.0f, 0.5f}, {200.0f, 0.0f}, {400.0f, 120.0f});
+        ui::AddText(label, t.label, 64.0f, skin.panelText, TextAlign::Left);
+        auto* toggle = row->AddComponent<tazzle::SoundToggle>();
+        toggle->isMusic = t.music;
+        engine::ui::Button* button = ui::IconButton(e, &row->transform(), "Switch", {1.0f, 0.5f}, {-90.0f, 0.0f},
+                                                    150.0f, Color::white(), t.on, Color::white(),
+                                                    [toggle] { toggle->OnValueChanged(); });
+        GameObject* icon = button->gameObject()->child(0);
+        toggle->soundOnImage = icon;
+        GameObject* offIcon = ui::Box(e, button->transform(), "IconOff", kCenter, {0.0f, 0.0f}, {93.0f, 93.0f});
+        ui::AddImage(offIcon, t.off, Color::white())->raycastTarget = false;
+        toggle->soundOffImage = offIcon;
+    }
+    engine::ui::Button* gpgs = ui::IconButton(e, &p.card->transform(), "GpgsButton", kBottom, {0.0f, 170.0f}, 150.0f,
+                                              Color::white(), "ui_icon_leaderboard", Color::white(),
+                                              [settings] { settings->OnClickGPGSButton(); });
+    settings->GpgsButton = gpgs->gameObject()->child(0)->GetComponent<engine::ui::Image>();
+    settings->SignOutImage = e.GetSprite("ui_icon_leaderboard");
+    return p.root;
+}
+
+GameObject* BuildShop(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "ShopPanel", skin, {900.0f, 900.0f}, "SHOP");
+    auto* shop = p.root->AddComponent<tazzle::Shop>();
+    shop->coinManager = canvas->GetComponent<tazzle::CoinManager>();
+    CloseCross(e, p.card, skin, [shop] { shop->OnClickCloseButton(); });
+    GameObject* heap = ui::Box(e, &p.card->transform(), "Coins", kTop, {0.0f, -200.0f}, {300.0f, 300.0f});
+    ui::AddImage(heap, "ui_bonus_coins", Color::white())->raycastTarget = false;
+    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -540.0f}, {800.0f, 90.0f});
+    ui::AddText(text, "25 free coins", 60.0f, skin.panelText);
+    shop->coinPack0Button =
+        ui::LabelButton(e, &p.card->transform(), "CoinPack0Button", kBottom, {0.0f, 150.0f}, {420.0f, 150.0f},
+                        "ui_button_video_small", Color::white(), "    FREE", 58.0f, skin.accentText,
+                        [shop] { shop->OnClickCoinPack0(); });
+    return p.root;
+}
+
+GameObject* BuildWarning(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "WarningPanel", skin, {860.0f, 820.0f}, nullptr);
+    auto* warning = p.root->AddComponent<tazzle::WarningPanel>();
+    CloseCross(e, p.card, skin, [warning] { warning->OnClickCloseButton(); });
+    GameObject* face = ui::Box(e, &p.card->transform(), "UnhappyIcon", kTop, {0.0f, -110.0f}, {240.0f, 240.0f});
+    ui::AddImage(face, "ui_unhappy", Color::white())->raycastTarget = false;
+    face->SetActive(false);
+    warning->unhappyIcon = face;
+    GameObject* text = ui::Box(e, &p.card->transform(), "WarningText", kTop, {0.0f, -470.0f}, {760.0f, 220.0f});
+    warning->warningText = ui::AddText(text, "", 70.0f, skin.panelText);
+    ui::LabelButton(e, &p.card->transform(), "OkButton", kBottom, {0.0f, 120.0f}, {360.0f, 140.0f}, "ui_button_wide",
+                    Color::white(), "OK", 64.0f, skin.accentText, [warning] { warning->OnClickCloseButton(); });
+    return p.root;
+}
+
+GameObject* BuildDailyBonus(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "DailyBonusPanel", skin, {900.0f, 1100.0f}, "DAILY BONUS");
+    auto* bonus = p.root->AddComponent<tazzle::DailyBonusManager>();
+    bonus->coinManager = canvas->GetComponent<tazzle::CoinManager>();
+    CloseCross(e, p.card, skin, [bonus] { bonus->OnClickCloseButton(); });
+    struct View {
+        const char* name;
+        const char* art;
+        const char* label;
+    } views[] = {{"CoinBonus", "ui_bonus_coins", "25 coins"}, {"UndoBonus", "ui_bonus_undo", "2 undo"}};
+    for (const View& v : views) {
+        GameObject* view = ui::Box(e, &p.card->transform(), v.name, kTop, {0.0f, -180.0f}, {600.0f, 420.0f});
+        GameObject* art = ui::Box(e, &view->transform(), "Art", kTop, {0.0f, 0.0f}, {300.0f, 300.0f});
+        ui::AddImage(art, v.art, Color::white())->raycastTarget = false;
+        GameObject* label = ui::Box(e, &view->transform(), "Label", kBottom, {0.0f, 40.0f}, {600.0f, 90.0f});
+        ui::AddText(label, v.label, 64.0f, skin.panelText);
+        view->SetActive(false);
+        (std::string(v.name) == "CoinBonus" ? bonus->coinBonus : bonus->undoBonus) = view;
+    }
+    ui::LabelButton(e, &p.card->transform(), "CollectButton", kBottom, {0.0f, 330.0f}, {520.0f, 170.0f},
+                    "ui_button_wide", Color::white(), "COLLECT", 66.0f, skin.accentText,
+                    [bonus] { bonus->OnClickCollectButton(); });
+    bonus->doubleRVButton =
+        ui::LabelButton(e, &p.card->transform(), "DoubleButton", kBottom, {0.0f, 140.0f}, {420.0f, 150.0f},
+                        "ui_button_video_small", Color::white(), "    x2", 60.0f, skin.accentText,
+                        [bonus] { bonus->OnClickDoubleButton(); });
+    return p.root;
 }
 
 }  // namespace
@@ -155,14 +418,14 @@ void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate(skin);
     auto* panels = canvas->GetComponent<tazzle::PanelManager>();
     panels->hudPanel = BuildHud(e, canvas, skin);
-    panels->homePanel = BuildHome(e, canvas, skin);
     panels->gameOverPanel = BuildGameOver(e, canvas, skin);
-    panels->settingsPanel = Placeholder(e, canvas, "SettingsPanel");
-    panels->shopPanel = Placeholder(e, canvas, "ShopPanel");
-    panels->pausePanel = Placeholder(e, canvas, "PausePanel");
+    panels->homePanel = BuildHome(e, canvas, skin);
+    panels->pausePanel = BuildPause(e, canvas, skin);
+    panels->shopPanel = BuildShop(e, canvas, skin);
+    panels->settingsPanel = BuildSettings(e, canvas, skin);
     panels->welcomeBack = BuildWelcomeBack(e, canvas, skin);
-    panels->warningPanel = Placeholder(e, canvas, "WarningPanel");
-    panels->dailyBonusPanel = Placeholder(e, canvas, "DailyBonusPanel");
+    panels->dailyBonusPanel = BuildDailyBonus(e, canvas, skin);
+    panels->warningPanel = BuildWarning(e, canvas, skin);
 }
 
 }  // namespace content

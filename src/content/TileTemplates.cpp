@@ -1,7 +1,9 @@
 #include "content/TileTemplates.h"
 
+#include "content/Animations.h"
 #include "content/GameSounds.h"
 #include "content/Layout.h"
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/SpriteRenderer.h"
 #include "game/pieces/ConnectionController.h"
@@ -112,6 +114,19 @@ Template BombTemplate(const GameSounds& sounds) {
         source->clip = &sounds.blast;
         auto* bomb = o.AddComponent<tazzle::HexBomb>();
         bomb->boomAppear = &sounds.bombAppear;
+        // Hidden until the blast plays them.
+        for (const char* part : {"Flash", "Ring"}) {
+            GameObject* child = o.engine().CreateObject(part, &o.transform());
+            auto* sprite = child->AddComponent<engine::SpriteRenderer>();
+            sprite->sprite = o.engine().GetSprite(part == std::string("Flash") ? "blast_flash" : "blast_ring");
+            sprite->color = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+            sprite->sortingLayer = kLayerConnectors;
+            sprite->sortingOrder = 2;
+        }
+        auto* animator = o.AddComponent<engine::Animator>();
+        animator->controller = BombBlastController();
+        animator->SetEnabled(false);
+        bomb->hexBombAnimator = animator;
     };
     return t;
 }

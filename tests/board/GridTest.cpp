@@ -95,6 +95,7 @@ TEST(Spawning, ABoardWithOneFreeCellEndsTheGameInsteadOfDealing) {
     GameRun run(device);
     ASSERT_TRUE(run.Click("PlayButton"));
     engine::GameObject* waiting = run.board().nextHexGroup.get();
+    run.score().Score(40);  // worth a revive offer, so the screen waits on it
     run.FillBoardExcept({{3, 8}});
     run.board().Spawn(nullptr);
     run.Step();

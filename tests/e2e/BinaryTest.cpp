@@ -113,7 +113,7 @@ TEST_F(Binary, ABadArgumentGivesOneLineAndCodeTwo) {
 
 TEST_F(Binary, PressingPlayShowsTheBoardAndAPieceOfNumberedTiles) {
     fs::path shot = dir_ / "out.png";
-    fs::path script = Script("30 click PlayButton\n");
+    fs::path script = Script("20 click CloseButton\n40 click PlayButton\n");
     Result r = Run({"--data-dir", Data(), "--frames", "120", "--seed", "4", "--script", script.string(),
                     "--screenshot", shot.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -150,7 +150,7 @@ TEST_F(Binary, PressingPlayShowsTheBoardAndAPieceOfNumberedTiles) {
 }
 
 TEST_F(Binary, ClosingTheWindowQuitsCleanlyAndTheGameComesBack) {
-    fs::path script = Script("30 click PlayButton\n90 quit\n");
+    fs::path script = Script("20 click CloseButton\n40 click PlayButton\n90 quit\n");
     Result first = Run({"--data-dir", Data(), "--seed", "9", "--script", script.string(), "--frames", "100000"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     nlohmann::json stored = Prefs();

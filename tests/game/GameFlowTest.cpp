@@ -57,7 +57,8 @@ TEST(ColdStart, AStoredRunningOrPausedGameIsResumedIntoPauseWithWelcomeBack) {
 
         // Continue goes on with the same game.
         ASSERT_TRUE(run.Click("ResumeButton"));
-        EXPECT_EQ(run.game().GameState(), States::Play);
+        EXPECT_EQ(run.game().GameState(), States::Play) << "playing while the popup plays out";
+        run.Step(6);
         EXPECT_FALSE(run.Shown("WelcomeBack"));
     }
 }
@@ -191,6 +192,7 @@ TEST(DeveloperShortcut, TheKeyAEndsTheGameOnlyInDevelopmentRuns) {
         GameRun run(device);
         GameManager::DeveloperShortcuts = dev;
         ASSERT_TRUE(run.Click("PlayButton"));
+        run.score().Score(40);  // worth a revive offer, so the screen waits on it
         run.backend().Key(engine::KeyCode::A);
         run.Step();
         EXPECT_EQ(run.Shown("GameOverPanel"), dev);

@@ -4,6 +4,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "game/pieces/HexGroup.h"
+#include "game/rewards/DailyDate.h"
 #include "engine/RectTransform.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
@@ -16,9 +17,13 @@ namespace testing_support {
 using tazzle::GameManager;
 using tazzle::HexGridManager;
 
-GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height)
+GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue)
     : backend_(width, height), prefs_(device.storage) {
     prefs_.Load();
+    if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {
+        prefs_.SetString(tazzle::DailyDate::PrefsLastDailyBonusDate,
+                         tazzle::DailyDate::FormatDate(backend_.clock().UnixSeconds() / 86400));
+    }
     GameManager::GameStart = coldStart;
     engine_ = std::make_unique<engine::Engine>(backend_, platform_, prefs_, seed);
     content::InstallArt(*engine_);

@@ -30,8 +30,9 @@ struct Device {
 class GameRun {
 public:
     // A cold start of the app when `coldStart`; the scene is built and its first frame run.
+    // The day's bonus is taken beforehand unless `dailyBonusDue`, so the home screen is free.
     explicit GameRun(Device& device, std::uint64_t seed = 1, bool coldStart = true, int width = 1080,
-                     int height = 1920);
+                     int height = 1920, bool dailyBonusDue = false);
     ~GameRun();
 
     void Step(int frames = 1);

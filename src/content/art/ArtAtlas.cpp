@@ -246,8 +246,9 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
     const double ui = scale.uiPixelsPerRef > 0.0f ? scale.uiPixelsPerRef : 1.0;
 
     std::vector<SpriteRecipe> recipes;
-    recipes.reserve(96);
+    recipes.reserve(128);
     art::AddBoardSprites(skin, recipes);
+    art::AddEffectSprites(skin, recipes);
     art::AddUiSprites(skin, recipes);
 
     // Lay the sheet out at the asked-for resolution. If a sprite would be wider than the sheet

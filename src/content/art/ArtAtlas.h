@@ -27,12 +27,24 @@ constexpr float kConnectorWidth = 0.22f;
 constexpr float kConnectorHeight = 0.16f;
 constexpr float kCoinDiameter = 0.5f;
 constexpr float kRotateRingDiameter = 2.6f;
+constexpr float kBlastDiameter = 1.6f;  // flash and shock ring; the animation scales them up from here
+constexpr float kSparkDiameter = 0.3f;
 constexpr float kPlayButtonWidth = 520.0f, kPlayButtonHeight = 180.0f;
 constexpr float kRoundButton = 150.0f;
 constexpr float kPanelWidth = 900.0f, kPanelHeight = 1000.0f;
 constexpr float kPillWidth = 300.0f, kPillHeight = 100.0f;
 constexpr float kIcon = 110.0f;
 constexpr float kLogoWidth = 800.0f, kLogoHeight = 300.0f;
+constexpr float kWideButtonWidth = 520.0f, kWideButtonHeight = 180.0f;
+constexpr float kReviveButtonWidth = 560.0f, kReviveButtonHeight = 200.0f;
+constexpr float kVideoButtonWidth = 420.0f, kVideoButtonHeight = 150.0f;
+constexpr float kCountdownDigitWidth = 220.0f, kCountdownDigitHeight = 280.0f;
+constexpr int kCountdownDigits = 6;  // "ui_digit_0" .. "ui_digit_5"
+constexpr float kUnhappyFace = 240.0f;
+constexpr float kPrize = 300.0f;  // the daily bonus pictures
+constexpr float kRibbonWidth = 820.0f, kRibbonHeight = 170.0f;
+constexpr float kBadge = 64.0f;
+constexpr float kCardWidth = 960.0f, kCardHeight = 1240.0f;
 }  // namespace art_size
 
 // Sheet layout limits. The height cap keeps the sheet a texture every phone GPU accepts.

@@ -288,6 +288,17 @@ void CirclePath(cairo_t* cr, double cx, double cy, double r) {
     cairo_close_path(cr);
 }
 
+void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist, double corner) {
+    std::vector<Vector2> star;
+    star.reserve(8);
+    for (int i = 0; i < 8; ++i) {
+        double a = std::numbers::pi / 4.0 * i - std::numbers::pi / 2.0;
+        double len = i % 2 == 0 ? r : r * waist;
+        star.emplace_back(static_cast<float>(cx + std::cos(a) * len), static_cast<float>(cy + std::sin(a) * len));
+    }
+    RoundedPolygonPath(cr, star, corner);
+}
+
 cairo_font_face_t* NumberFont() {
     static cairo_font_face_t* const face = ResolveNumberFont();
     return face;

@@ -60,6 +60,8 @@ void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
 // A closed polygon through `points` whose corners are rounded by `r`.
 void RoundedPolygonPath(cairo_t* cr, const std::vector<engine::Vector2>& points, double r);
 void CirclePath(cairo_t* cr, double cx, double cy, double r);
+// A twinkle: four points on the axes, `waist` (0..1) of the way out between them.
+void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist, double corner);
 
 // --- text ---------------------------------------------------------------------------------
 // The rounded bold face used for numbers and the logo: Comfortaa Bold when fontconfig has it,
@@ -80,5 +82,6 @@ void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalet
 // --- the sprite lists ---------------------------------------------------------------------
 void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
+void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 
 }  // namespace content::art

@@ -278,14 +278,8 @@ namespace {
 void PaintTwinkles(cairo_t* cr, double cx, double cy, double apothem) {
     const double fa = apothem * 0.9, fcy = cy - apothem * 0.065;
     for (auto [dx, dy, size] : {std::array{-0.52, -0.5, 0.2}, {-0.3, -0.72, 0.11}, {0.56, 0.42, 0.12}}) {
-        const double x = cx + dx * fa, y = fcy + dy * fa, r = size * fa;
-        std::vector<engine::Vector2> star;
-        for (int i = 0; i < 8; ++i) {
-            double ang = std::numbers::pi / 4.0 * i - std::numbers::pi / 2.0;
-            double len = i % 2 == 0 ? r : r * 0.22;
-            star.emplace_back(static_cast<float>(x + std::cos(ang) * len), static_cast<float>(y + std::sin(ang) * len));
-        }
-        RoundedPolygonPath(cr, star, r * 0.05);
+        const double r = size * fa;
+        FourPointStarPath(cr, cx + dx * fa, fcy + dy * fa, r, 0.22, r * 0.05);
         SetColor(cr, Color::white(), 0.92f);
         cairo_fill(cr);
     }

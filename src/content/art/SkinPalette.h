@@ -48,6 +48,27 @@ struct SkinPalette {
 
     engine::Color ring;  // the platform under the waiting piece
 
+    // Every offer that plays a video for a reward (revive, extra coins) wears this colour, so
+    // the player learns it; it must never be mistaken for the accent's free actions.
+    engine::Color revive;
+    engine::Color reviveText;
+
+    // The big revive countdown numerals, shown over a dimmed game-over screen: a light face,
+    // a warm rim and a dark outline, so they read over light and dark alike.
+    engine::Color countdownFace;     // top of the face
+    engine::Color countdownFaceLow;  // bottom of the face
+    engine::Color countdownRim;
+    engine::Color countdownOutline;
+
+    // A bomb's burst: the white-hot core fades through bombSpark to this at the rim.
+    engine::Color blastOuter;
+
+    // The "no connection" face.
+    engine::Color emojiLight;
+    engine::Color emojiDark;
+    engine::Color emojiInk;  // eyes, brows and mouth
+    engine::Color emojiTear;
+
     engine::Color logoText;
     engine::Color logoOutline;
 

@@ -1,5 +1,7 @@
-// The interface sprites: buttons, panel, pill, the white icon glyphs and the logo. Measured in
-// reference pixels of the 1080x1920 layout.
+// The interface sprites: buttons, panels, pill, the white icon glyphs, the logo and the popup
+// pieces (countdown digits, ribbon, prizes). Measured in reference pixels of the 1080x1920
+// layout.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -246,6 +248,69 @@ void IconGift(cairo_t* cr) {
     Cut(cr);
 }
 
+// A switched-off glyph: a gap cut through it along the slash keeps the bar readable where it
+// crosses the strokes.
+void Slash(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    Round(cr, 30);
+    cairo_move_to(cr, 20, 20);
+    cairo_line_to(cr, 90, 90);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    Round(cr, 12);
+    cairo_move_to(cr, 22, 22);
+    cairo_line_to(cr, 88, 88);
+    cairo_stroke(cr);
+}
+
+void IconSoundOff(cairo_t* cr) {
+    IconSound(cr);
+    Slash(cr);
+}
+
+void IconMusicOff(cairo_t* cr) {
+    IconMusic(cr);
+    Slash(cr);
+}
+
+void IconPlus(cairo_t* cr) {
+    Round(cr, 20);
+    cairo_move_to(cr, 55, 24);
+    cairo_line_to(cr, 55, 86);
+    cairo_move_to(cr, 24, 55);
+    cairo_line_to(cr, 86, 55);
+    cairo_stroke(cr);
+}
+
+// A heart, so "rate us" never reads as the star of a score.
+void IconRate(cairo_t* cr) {
+    constexpr int kSteps = 96;
+    constexpr double kScale = 2.65;
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < kSteps; ++i) {
+        const double t = 2 * kPi * i / kSteps;
+        const double x = 16 * std::pow(std::sin(t), 3);
+        const double y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        cairo_line_to(cr, 55 + x * kScale, 48 - y * kScale);
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void IconNoWifi(cairo_t* cr) {
+    const double cx = 55, cy = 82;
+    Round(cr, 11);
+    for (double r : {19.0, 37.0, 55.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, r, -kPi * 0.75, -kPi * 0.25);
+    }
+    cairo_stroke(cr);
+    CirclePath(cr, cx, cy, 8);
+    cairo_fill(cr);
+    Slash(cr);
+}
+
 // --- panels and buttons -------------------------------------------------------------------
 
 // A raised pill or disc: a darker lip under a face with a soft gloss on its upper half.
@@ -262,12 +327,23 @@ void PaintRaised(cairo_t* cr, double x, double y, double w, double h, double lip
     FillLinear(cr, 0, y + inset * 0.6, 0, y + inset * 0.6 + gh, {{0.0, Color{1, 1, 1, 0.32f}}, {1.0, Color{1, 1, 1, 0.04f}}});
 }
 
+constexpr double kWideButtonLip = 16;
+
+// The accent button with nothing on it; the play button adds its triangle.
+void PaintWideButton(const Canvas& c, const SkinPalette& skin) {
+    const double m = c.Px(1.0);
+    PaintRaised(c.cr, m, m, art_size::kWideButtonWidth - 2 * m, art_size::kWideButtonHeight - 2 * m, kWideButtonLip,
+                skin.accent);
+}
+
 void PaintPlayButton(const Canvas& c, const SkinPalette& skin) {
+    static_assert(art_size::kPlayButtonWidth == art_size::kWideButtonWidth &&
+                  art_size::kPlayButtonHeight == art_size::kWideButtonHeight);
     cairo_t* cr = c.cr;
     const double m = c.Px(1.0);
-    const double w = art_size::kPlayButtonWidth - 2 * m, h = art_size::kPlayButtonHeight - 2 * m;
-    const double lip = 16;
-    PaintRaised(cr, m, m, w, h, lip, skin.accent);
+    const double h = art_size::kPlayButtonHeight - 2 * m;
+    const double lip = kWideButtonLip;
+    PaintWideButton(c, skin);
     // The triangle sits in the left cap, leaving the middle for the label the engine draws.
     const double cy = m + (h - lip) * 0.5;
     const double cx = m + 96;
@@ -330,11 +406,12 @@ void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double r, d
     cairo_restore(cr);
 }
 
-void PaintPanel(const Canvas& c, const SkinPalette& skin) {
+// The popup body, with its soft shadow inside the box of `boxWidth` x `boxHeight`.
+void PaintPanel(const Canvas& c, const SkinPalette& skin, double boxWidth, double boxHeight) {
     cairo_t* cr = c.cr;
     const double spread = 26, drop = 10, r = 60;
     const double x = spread, y = spread - drop;
-    const double w = art_size::kPanelWidth - 2 * spread, h = art_size::kPanelHeight - 2 * spread;
+    const double w = boxWidth - 2 * spread, h = boxHeight - 2 * spread;
     SoftShadow(cr, x, y + drop, w, h, r, spread - c.Px(1.0), skin.shadow);
     RoundedRectPath(cr, x, y, w, h, r);
     SetColor(cr, skin.panel);
@@ -424,6 +501,354 @@ void PaintLogo(const Canvas& c, const SkinPalette& skin) {
     }
 }
 
+// --- counters, offers and popups -----------------------------------------------------------
+
+// White so the engine can tint it; the lip is a neutral grey, so a tinted badge keeps its
+// depth in its own colour.
+void PaintBadge(const Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kBadge * 0.5;
+    const double r = cx - c.Px(1.0) - 2.0;
+    CirclePath(cr, cx, cx + 2.0, r);
+    SetColor(cr, Color{0.78f, 0.78f, 0.8f});
+    cairo_fill(cr);
+    CirclePath(cr, cx, cx - 1.0, r);
+    SetColor(cr, Color::white());
+    cairo_fill(cr);
+}
+
+// The mark of every offer that plays a video: a white disc holding a camera in the button's
+// colour.
+void PaintVideoDisc(cairo_t* cr, double cx, double cy, double r, Color button) {
+    CirclePath(cr, cx, cy + r * 0.09, r);
+    SetColor(cr, Shade(button, 0.4f), 0.5f);
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy, r);
+    FillLinear(cr, 0, cy - r, 0, cy + r, {{0.0, Color::white()}, {0.6, Color::white()}, {1.0, Mix(Color::white(), button, 0.18f)}});
+    // The camera of the 110-unit video icon, centred on the disc.
+    const double k = r * 1.22 / 110.0;
+    cairo_save(cr);
+    cairo_translate(cr, cx - 55.5 * k, cy - 55.0 * k);
+    cairo_scale(cr, k, k);
+    RoundedRectPath(cr, 12, 30, 64, 50, 12);
+    RoundedPolygonPath(cr, {V(74, 48), V(99, 34), V(99, 76), V(74, 62)}, 5);
+    cairo_restore(cr);
+    SetColor(cr, Shade(button, 0.12f));
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx - 55.5 * k, cy - 55.0 * k);
+    cairo_scale(cr, k, k);
+    RoundedPolygonPath(cr, {V(36, 43), V(56, 55), V(36, 67)}, 3);
+    cairo_restore(cr);
+    SetColor(cr, Color::white());
+    cairo_fill(cr);
+}
+
+// A raised pill in the revive colour with the video disc in its left cap; the engine writes
+// the offer on the right.
+void PaintVideoButton(const Canvas& c, const SkinPalette& skin, double boxWidth, double boxHeight, double lip) {
+    cairo_t* cr = c.cr;
+    const double m = c.Px(1.0);
+    const double w = boxWidth - 2 * m, h = boxHeight - 2 * m;
+    PaintRaised(cr, m, m, w, h, lip, skin.revive);
+    const double face = h - lip;
+    const double cap = face * 0.5;
+    PaintVideoDisc(cr, m + cap + face * 0.04, m + cap, cap * 0.74, skin.revive);
+}
+
+// The revive offer is the one button the player must notice in a hurry: it also gets a bright
+// edge and a glint, which nothing else on the game-over card has.
+void PaintReviveButton(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double lip = 18;
+    PaintVideoButton(c, skin, art_size::kReviveButtonWidth, art_size::kReviveButtonHeight, lip);
+    const double m = c.Px(1.0);
+    const double w = art_size::kReviveButtonWidth - 2 * m, face = art_size::kReviveButtonHeight - 2 * m - lip;
+    RoundedRectPath(cr, m + 3, m + 3, w - 6, face - 6, (face - 6) * 0.5);
+    SetColor(cr, Lighten(skin.revive, 0.65f), 0.8f);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    const double r = 15;
+    FourPointStarPath(cr, m + w - face * 0.42, m + face * 0.3, r, 0.22, r * 0.05);
+    SetColor(cr, Color::white(), 0.9f);
+    cairo_fill(cr);
+    FourPointStarPath(cr, m + w - face * 0.62, m + face * 0.2, r * 0.5, 0.22, r * 0.05);
+    cairo_fill(cr);
+}
+
+// The revive countdown: the number font thickened into a chunky numeral, with a warm rim, a
+// dark outline and a drop, so it holds up over whatever is dimmed behind it.
+void PaintCountdownDigit(const Canvas& c, const SkinPalette& skin, int digit) {
+    cairo_t* cr = c.cr;
+    const std::string text = std::to_string(digit);
+    const double boxW = art_size::kCountdownDigitWidth, boxH = art_size::kCountdownDigitHeight;
+    // How far each layer reaches beyond the glyph's own outline, from the inside out.
+    const double body = 8, rim = 10, outline = 9, drop = 13, margin = 6 + c.Px(1.0);
+    const double face = body, band = body + rim, edge = body + rim + outline;
+
+    // One size for every digit, as large as the box allows for the widest of them.
+    double size = DigitFontSize(boxH - 2 * (edge + margin) - drop);
+    double widest = 0.0;
+    for (int d = 0; d < art_size::kCountdownDigits; ++d) {
+        double x1, y1, x2, y2;
+        CenteredTextPath(cr, std::to_string(d), 0, 0, size);
+        cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_new_path(cr);
+        widest = std::max(widest, x2 - x1);
+    }
+    const double room = boxW - 2 * (edge + margin);
+    if (widest > room) size *= room / widest;
+
+    const double cx = boxW * 0.5, cy = boxH * 0.5 - drop * 0.5;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    auto layer = [&](double dy, double reach, Color color, float alpha) {
+        CenteredTextPath(cr, text, cx, cy + dy, size);
+        SetColor(cr, color, alpha);
+        cairo_set_line_width(cr, 2 * reach);
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
+    };
+    layer(drop, edge, Shade(skin.countdownOutline, 0.3f), 0.55f);
+    layer(0, edge, skin.countdownOutline, 1.0f);
+    layer(0, band, skin.countdownRim, 1.0f);
+    // A light line along the top of the rim, as on the raised buttons.
+    layer(-rim * 0.35, face + rim * 0.35, Lighten(skin.countdownRim, 0.45f), 1.0f);
+    layer(0, face + rim * 0.15, Shade(skin.countdownRim, 0.12f), 1.0f);
+
+    // The face: opaque in a group first, then its ramp painted only where it is.
+    double x1, y1, x2, y2;
+    CenteredTextPath(cr, text, cx, cy, size);
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_push_group(cr);
+    SetColor(cr, Color::white());
+    cairo_set_line_width(cr, 2 * face);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_rectangle(cr, x1 - face, y1 - face, x2 - x1 + 2 * face, y2 - y1 + 2 * face);
+    FillLinear(cr, 0, y1 - face, 0, y2 + face,
+               {{0.0, skin.countdownFace}, {0.45, skin.countdownFace}, {1.0, skin.countdownFaceLow}});
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+}
+
+// A title banner in the accent colour: a band for the engine's text, its two notched tails
+// folded behind it.
+void PaintRibbon(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double W = art_size::kRibbonWidth;
+    const double bandL = 100, bandR = W - 100, bandT = 16, bandB = 144, lip = 12;
+    const double tailT = 56, tailB = 164, tailIn = 162, tailOut = 6 + c.Px(1.0), notch = 40;
+    const Color accent = skin.accent;
+
+    for (double side : {-1.0, 1.0}) {
+        auto x = [&](double left) { return side < 0 ? left : W - left; };
+        std::vector<Vector2> tail = {V(x(tailOut), tailT), V(x(tailIn), tailT), V(x(tailIn), tailB), V(x(tailOut), tailB),
+                                     V(x(tailOut + notch), (tailT + tailB) * 0.5)};
+        cairo_save(cr);
+        cairo_translate(cr, 0, 5);
+        RoundedPolygonPath(cr, tail, 6);
+        cairo_restore(cr);
+        SetColor(cr, skin.shadow);
+        cairo_fill(cr);
+        RoundedPolygonPath(cr, tail, 6);
+        FillLinear(cr, 0, tailT, 0, tailB, {{0.0, Shade(accent, 0.16f)}, {1.0, Shade(accent, 0.3f)}});
+        // Where the band turns under into the tail.
+        RoundedPolygonPath(cr, {V(x(bandL), bandB - 2), V(x(tailIn), bandB - 2), V(x(tailIn), tailB)}, 2);
+        SetColor(cr, Shade(accent, 0.5f));
+        cairo_fill(cr);
+        // A stitch line along the tail.
+        cairo_move_to(cr, x(tailOut + notch * 0.3 + 14), tailT + 12);
+        cairo_line_to(cr, x(bandL - 6), tailT + 12);
+        cairo_move_to(cr, x(tailOut + notch * 0.3 + 14), tailB - 12);
+        cairo_line_to(cr, x(bandL - 6), tailB - 12);
+        SetColor(cr, Lighten(accent, 0.5f), 0.4f);
+        cairo_set_line_width(cr, 3);
+        const double dash[] = {12, 9};
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+
+    RoundedRectPath(cr, bandL, bandT + 8, bandR - bandL, bandB - bandT, 14);
+    SetColor(cr, skin.shadow);
+    cairo_fill(cr);
+    RoundedRectPath(cr, bandL, bandT, bandR - bandL, bandB - bandT, 14);
+    SetColor(cr, Shade(accent, 0.32f));
+    cairo_fill(cr);
+    const double faceB = bandB - lip;
+    RoundedRectPath(cr, bandL, bandT, bandR - bandL, faceB - bandT, 14);
+    FillLinear(cr, 0, bandT, 0, faceB, {{0.0, Lighten(accent, 0.2f)}, {0.55, accent}, {1.0, Shade(accent, 0.06f)}});
+    const double gh = (faceB - bandT) * 0.4;
+    RoundedRectPath(cr, bandL + 18, bandT + 6, bandR - bandL - 36, gh, gh * 0.5);
+    FillLinear(cr, 0, bandT + 6, 0, bandT + 6 + gh, {{0.0, Color{1, 1, 1, 0.3f}}, {1.0, Color{1, 1, 1, 0.03f}}});
+    cairo_move_to(cr, bandL + 16, bandT + 11);
+    cairo_line_to(cr, bandR - 16, bandT + 11);
+    cairo_move_to(cr, bandL + 16, faceB - 11);
+    cairo_line_to(cr, bandR - 16, faceB - 11);
+    SetColor(cr, Lighten(accent, 0.6f), 0.45f);
+    cairo_set_line_width(cr, 3);
+    const double dash[] = {12, 9};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    CirclePath(cr, 0, 0, 1);
+    cairo_restore(cr);
+}
+
+// For the "no connection" warning.
+void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kUnhappyFace * 0.5, cy = 112, r = 100;
+    Ellipse(cr, cx, 226, 78, 10);
+    SetColor(cr, skin.shadow);
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy + 6, r);
+    SetColor(cr, Shade(skin.emojiDark, 0.18f));
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy, r);
+    FillRadial(cr, cx - r * 0.3, cy - r * 0.35, r * 1.6,
+               {{0.0, Lighten(skin.emojiLight, 0.35f)}, {0.35, skin.emojiLight}, {0.8, skin.emojiDark}, {1.0, Shade(skin.emojiDark, 0.08f)}});
+    Ellipse(cr, cx - r * 0.36, cy - r * 0.6, r * 0.34, r * 0.16);
+    SetColor(cr, Color::white(), 0.45f);
+    cairo_fill(cr);
+
+    const Color ink = skin.emojiInk;
+    // Worried brows: the inner ends raised.
+    Round(cr, 9);
+    for (double side : {-1.0, 1.0}) {
+        cairo_move_to(cr, cx + side * 60, cy - 34);
+        cairo_curve_to(cr, cx + side * 48, cy - 44, cx + side * 32, cy - 50, cx + side * 20, cy - 52);
+    }
+    SetColor(cr, ink);
+    cairo_stroke(cr);
+    for (double side : {-1.0, 1.0}) {
+        Ellipse(cr, cx + side * 36, cy - 6, 13, 18);
+        SetColor(cr, ink);
+        cairo_fill(cr);
+        CirclePath(cr, cx + side * 36 - 4, cy - 12, 5);
+        SetColor(cr, Color::white(), 0.9f);
+        cairo_fill(cr);
+    }
+    // The frown: an arc whose ends droop below its middle.
+    Round(cr, 11);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy + 96, 50, -kPi * 0.76, -kPi * 0.24);
+    SetColor(cr, ink);
+    cairo_stroke(cr);
+    // A tear under the left eye.
+    const double tx = cx - 52, ty = cy + 40, tr = 11;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, tx, ty - tr * 2.3);
+    cairo_curve_to(cr, tx + tr * 0.4, ty - tr * 1.3, tx + tr, ty - tr * 0.6, tx + tr, ty);
+    cairo_arc(cr, tx, ty, tr, 0, kPi);
+    cairo_curve_to(cr, tx - tr, ty - tr * 0.6, tx - tr * 0.4, ty - tr * 1.3, tx, ty - tr * 2.3);
+    cairo_close_path(cr);
+    FillLinear(cr, 0, ty - tr * 2.3, 0, ty + tr, {{0.0, Lighten(skin.emojiTear, 0.4f)}, {1.0, skin.emojiTear}});
+    CirclePath(cr, tx - tr * 0.35, ty - tr * 0.1, tr * 0.3);
+    SetColor(cr, Color::white(), 0.8f);
+    cairo_fill(cr);
+}
+
+// A coin lying flat, seen from the front and a little above: its face an ellipse, its rim
+// showing below.
+void PaintFlatCoin(cairo_t* cr, double cx, double cy, double r, double thick, const SkinPalette& skin) {
+    constexpr double kTilt = 0.42;
+    Ellipse(cr, cx, cy + thick, r, r * kTilt);
+    cairo_rectangle(cr, cx - r, cy, 2 * r, thick);
+    FillLinear(cr, cx - r, 0, cx + r, 0,
+               {{0.0, Shade(skin.coinDark, 0.18f)}, {0.35, skin.coinDark}, {0.7, Mix(skin.coinDark, skin.coinMid, 0.4f)},
+                {1.0, Shade(skin.coinDark, 0.22f)}});
+    Ellipse(cr, cx, cy, r, r * kTilt);
+    FillLinear(cr, cx - r * 0.6, cy - r * kTilt, cx + r * 0.6, cy + r * kTilt,
+               {{0.0, skin.coinLight}, {0.55, skin.coinMid}, {1.0, Mix(skin.coinMid, skin.coinDark, 0.45f)}});
+    Ellipse(cr, cx, cy, r * 0.74, r * 0.74 * kTilt);
+    SetColor(cr, skin.coinDark, 0.55f);
+    cairo_set_line_width(cr, r * 0.07);
+    cairo_stroke(cr);
+}
+
+void PaintPrizeCoins(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double px = c.Px(1.0);
+    Ellipse(cr, 150, 262, 128, 20);
+    SetColor(cr, skin.shadow);
+    cairo_fill(cr);
+    const double r = 50, t = 11;
+    struct Stack {
+        double x, base;
+        int coins;
+    };
+    // Back to front: the tall middle stack, then the two shorter ones beside it.
+    for (const Stack& st : {Stack{152, 200, 7}, Stack{82, 238, 4}, Stack{222, 242, 3}}) {
+        for (int i = 0; i < st.coins; ++i) {
+            const double jitter = (i % 3 == 1 ? 3.0 : (i % 3 == 2 ? -2.0 : 0.0));
+            PaintFlatCoin(cr, st.x + jitter, st.base - i * t, r, t, skin);
+        }
+    }
+    // Loose coins leaning against the heap, face on.
+    for (auto [x, y, radius, tilt] : {std::array{118.0, 214.0, 42.0, -0.3}, {190.0, 230.0, 36.0, 0.25}}) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, tilt);
+        PaintCoin(cr, 0, 0, radius, skin, px);
+        cairo_restore(cr);
+    }
+    for (auto [x, y, size] : {std::array{70.0, 128.0, 18.0}, {236.0, 150.0, 14.0}, {196.0, 66.0, 11.0}}) {
+        FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
+        SetColor(cr, Color::white(), 0.95f);
+        cairo_fill(cr);
+    }
+}
+
+// An undo charge as a prize: the gameplay undo button's colour in a gold medal.
+void PaintPrizeUndo(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = 150, cy = 142, outer = 124, inner = 98;
+    const Color body = skin.gameplayButton;
+    Ellipse(cr, cx, 278, 92, 14);
+    SetColor(cr, skin.shadow);
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy + 8, outer);
+    SetColor(cr, Shade(skin.coinDark, 0.25f));
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy, outer);
+    FillLinear(cr, cx - outer * 0.7, cy - outer, cx + outer * 0.7, cy + outer,
+               {{0.0, skin.coinLight}, {0.5, skin.coinMid}, {1.0, skin.coinDark}});
+    // The disc is set into the gold: shaded under its top edge.
+    CirclePath(cr, cx, cy, inner);
+    SetColor(cr, Shade(body, 0.35f));
+    cairo_fill(cr);
+    CirclePath(cr, cx, cy + 5, inner - 4);
+    FillRadial(cr, cx - inner * 0.3, cy - inner * 0.35, inner * 1.7,
+               {{0.0, Lighten(body, 0.3f)}, {0.45, body}, {1.0, Shade(body, 0.2f)}});
+    Ellipse(cr, cx - inner * 0.2, cy - inner * 0.52, inner * 0.55, inner * 0.26);
+    SetColor(cr, Color::white(), 0.22f);
+    cairo_fill(cr);
+    // The undo glyph, its own shadow under it.
+    const double k = 1.55;
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_save(cr);
+        cairo_translate(cr, cx - 54 * k, cy + 5 - 57 * k + (pass == 0 ? 6 : 0));
+        cairo_scale(cr, k, k);
+        if (pass == 0) SetColor(cr, Shade(body, 0.45f), 0.55f);
+        else SetColor(cr, Color::white());
+        IconUndo(cr);
+        cairo_restore(cr);
+    }
+    for (auto [x, y, size] : {std::array{56.0, 54.0, 20.0}, {252.0, 226.0, 15.0}, {250.0, 52.0, 11.0}}) {
+        FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
+        SetColor(cr, Color::white(), 0.95f);
+        cairo_fill(cr);
+    }
+}
+
 using IconPainter = void (*)(cairo_t*);
 
 }  // namespace
@@ -435,7 +860,11 @@ void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     out.push_back({"ui_button_round", art_size::kRoundButton, art_size::kRoundButton, true,
                    [s](const Canvas& c) { PaintRoundButton(c, *s); }});
     out.push_back({"ui_panel", art_size::kPanelWidth, art_size::kPanelHeight, true,
-                   [s](const Canvas& c) { PaintPanel(c, *s); }});
+                   [s](const Canvas& c) { PaintPanel(c, *s, art_size::kPanelWidth, art_size::kPanelHeight); }});
+    out.push_back({"ui_card", art_size::kCardWidth, art_size::kCardHeight, true,
+                   [s](const Canvas& c) { PaintPanel(c, *s, art_size::kCardWidth, art_size::kCardHeight); }});
+    out.push_back({"ui_button_wide", art_size::kWideButtonWidth, art_size::kWideButtonHeight, true,
+                   [s](const Canvas& c) { PaintWideButton(c, *s); }});
     out.push_back({"ui_pill", art_size::kPillWidth, art_size::kPillHeight, true, [s](const Canvas& c) { PaintPill(c, *s); }});
     out.push_back({"ui_logo", art_size::kLogoWidth, art_size::kLogoHeight, true, [s](const Canvas& c) { PaintLogo(c, *s); }});
 
@@ -446,6 +875,8 @@ void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
         {"ui_icon_skin", IconSkin},       {"ui_icon_close", IconClose},   {"ui_icon_star", IconStar},
         {"ui_icon_share", IconShare},     {"ui_icon_leaderboard", IconLeaderboard},
         {"ui_icon_sound", IconSound},     {"ui_icon_music", IconMusic},   {"ui_icon_gift", IconGift},
+        {"ui_icon_sound_off", IconSoundOff}, {"ui_icon_music_off", IconMusicOff}, {"ui_icon_plus", IconPlus},
+        {"ui_icon_rate", IconRate},       {"ui_icon_no_wifi", IconNoWifi},
     };
     for (const auto& [name, paint] : icons) {
         out.push_back({name, art_size::kIcon, art_size::kIcon, true, [paint](const Canvas& c) {
@@ -456,6 +887,26 @@ void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     out.push_back({"ui_icon_coin", art_size::kIcon, art_size::kIcon, true, [s](const Canvas& c) {
                        PaintCoin(c.cr, art_size::kIcon * 0.5, art_size::kIcon * 0.5, art_size::kIcon * 0.5 - 4, *s, c.Px(1.0));
                    }});
+
+    out.push_back({"ui_button_revive", art_size::kReviveButtonWidth, art_size::kReviveButtonHeight, true,
+                   [s](const Canvas& c) { PaintReviveButton(c, *s); }});
+    out.push_back({"ui_button_video_small", art_size::kVideoButtonWidth, art_size::kVideoButtonHeight, true,
+                   [s](const Canvas& c) {
+                       PaintVideoButton(c, *s, art_size::kVideoButtonWidth, art_size::kVideoButtonHeight, 13);
+                   }});
+    for (int d = 0; d < art_size::kCountdownDigits; ++d) {
+        out.push_back({"ui_digit_" + std::to_string(d), art_size::kCountdownDigitWidth, art_size::kCountdownDigitHeight,
+                       true, [s, d](const Canvas& c) { PaintCountdownDigit(c, *s, d); }});
+    }
+    out.push_back({"ui_ribbon", art_size::kRibbonWidth, art_size::kRibbonHeight, true,
+                   [s](const Canvas& c) { PaintRibbon(c, *s); }});
+    out.push_back({"ui_badge", art_size::kBadge, art_size::kBadge, true, [](const Canvas& c) { PaintBadge(c); }});
+    out.push_back({"ui_unhappy", art_size::kUnhappyFace, art_size::kUnhappyFace, true,
+                   [s](const Canvas& c) { PaintUnhappyFace(c, *s); }});
+    out.push_back({"ui_bonus_coins", art_size::kPrize, art_size::kPrize, true,
+                   [s](const Canvas& c) { PaintPrizeCoins(c, *s); }});
+    out.push_back({"ui_bonus_undo", art_size::kPrize, art_size::kPrize, true,
+                   [s](const Canvas& c) { PaintPrizeUndo(c, *s); }});
 }
 
 }  // namespace content::art

@@ -2,20 +2,70 @@
 
 #include <string>
 
+#include "game/game/GameManager.h"
+#include "game/rewards/DailyDate.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/PanelManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/PublishingService.h"
 
 namespace tazzle {
 
-void HomeManager::Awake() { scoreManager = GetComponentInParent<ScoreManager>(); }
+void HomeManager::Awake() {
+    scoreManager = GetComponentInParent<ScoreManager>();
+    dailyDate = GetComponentInParent<DailyDate>();
+    if (PublishingService* publishing = PublishingService::Instance) {
+        availabilityId_ = publishing->OnRewardedVideoAvailabilityChanged.Subscribe(
+            [this](bool available) { OnRewardedVideoAvailabilityChanged(available); });
+    }
+}
+
+void HomeManager::OnDestroy() {
+    if (PublishingService* publishing = PublishingService::Instance) {
+        publishing->OnRewardedVideoAvailabilityChanged.Unsubscribe(availabilityId_);
+    }
+}
+
+void HomeManager::Start() {
+    if (dailyDate != nullptr && dailyDate->CheckRangeOfDates() && GameManager::Instance != nullptr) {
+        GameManager::Instance->PanelMngr()->ShowDailyBonusPanel();
+    }
+}
 
 void HomeManager::OnEnable() {
     if (engine::ui::Text* text = bestScoreText.get()) {
         text->text = "Best score: " + std::to_string(scoreManager != nullptr ? scoreManager->GetBestScore() : 0);
     }
-    if (engine::ui::Text* text = coin.get()) {
-        text->text = std::to_string(coinManager ? coinManager->Coin() : 0);
+    if (engine::ui::Text* text = coin.get()) text->text = std::to_string(coinManager ? coinManager->Coin() : 0);
+    UpdateRvButton();
+}
+
+void HomeManager::OnClickCoinButton() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->PanelMngr()->ShowShopPanel();
+}
+
+void HomeManager::OnRewardedVideoAvailabilityChanged(bool) { UpdateRvButton(); }
+
+void HomeManager::UpdateRvButton() {
+    if (engine::ui::Button* button = coinRVButton.get()) {
+        button->interactable = AdManager::Instance != nullptr && AdManager::Instance->IsRewardLoaded();
     }
+}
+
+void HomeManager::OnClickGetCoinRVButton() {
+    engine::ui::Button* button = coinRVButton.get();
+    if (button != nullptr) button->interactable = false;
+    if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) {
+        if (button != nullptr) button->interactable = true;
+        return;
+    }
+    engine::Ref<engine::ui::Button> buttonRef = button;
+    engine::Ref<CoinManager> coins = coinManager;
+    AdManager::Instance->ShowReward([buttonRef, coins](bool success) {
+        if (engine::ui::Button* b = buttonRef.get()) b->interactable = true;
+        if (success && coins) coins->Coin(coins->Coin() + rewardCoins);
+    });
 }
 
 }  // namespace tazzle

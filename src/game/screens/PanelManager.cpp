@@ -1,7 +1,9 @@
 #include "game/screens/PanelManager.h"
 
+#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "game/game/GameManager.h"
+#include "game/screens/WarningPanel.h"
 
 namespace tazzle {
 
@@ -16,8 +18,16 @@ void PanelManager::Hide(const Ref<GameObject>& panel) {
     if (GameObject* p = panel.get()) p->SetActive(false);
 }
 
-// Popups play out with their closing animation once those exist; until then they go at once.
-void PanelManager::Close(const Ref<GameObject>& panel) { Hide(panel); }
+void PanelManager::Close(const Ref<GameObject>& panel) { StartSequence(CloseSequence(panel)); }
+
+// Run by the manager itself, so it goes on while the panel plays its way out.
+engine::Sequence PanelManager::CloseSequence(Ref<GameObject> panel) {
+    if (GameObject* p = panel.get()) {
+        if (auto* animator = p->GetComponent<engine::Animator>()) animator->SetTrigger("Close");
+    }
+    co_await engine::Seconds(0.1);
+    Hide(panel);
+}
 
 void PanelManager::Start() {
     popups = {warningPanel, dailyBonusPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
@@ -64,7 +74,10 @@ void PanelManager::CloseShopPanel() {
     if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
 }
 
-void PanelManager::ShowWarningPanel(WarningTypes) {
+void PanelManager::ShowWarningPanel(WarningTypes warningType) {
+    if (GameObject* p = warningPanel.get()) {
+        if (auto* warning = p->GetComponent<WarningPanel>()) warning->Setup(warningType);
+    }
     Show(warningPanel);
     if (GameManager::Instance != nullptr) GameManager::Instance->Pause(false);
 }
@@ -77,7 +90,9 @@ void PanelManager::CloseWarningPanel() {
 bool PanelManager::IsLastOpenedPopup(const GameObject* popupToCheck) const {
     for (const auto& popup : popups) {
         GameObject* p = popup.get();
-        if (p != nullptr && p->activeSelf()) return p == popupToCheck;
+        if (p == nullptr) continue;
+        if (p == popupToCheck) return true;
+        if (p->activeInHierarchy()) return false;
     }
     return false;
 }

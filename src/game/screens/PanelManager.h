@@ -8,7 +8,7 @@
 
 namespace tazzle {
 
-enum class WarningTypes { NoInternet = 0 };
+enum class WarningTypes;
 
 class PanelManager : public engine::Component {
 public:
@@ -51,6 +51,7 @@ private:
     static void Show(const engine::Ref<engine::GameObject>& panel);
     static void Hide(const engine::Ref<engine::GameObject>& panel);
     void Close(const engine::Ref<engine::GameObject>& panel);
+    engine::Sequence CloseSequence(engine::Ref<engine::GameObject> panel);
 };
 
 }  // namespace tazzle

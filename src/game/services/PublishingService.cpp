@@ -15,6 +15,12 @@ void PublishingService::Awake() {
     engine().DontDestroyOnLoad(gameObject());
 }
 
+std::string PublishingService::StorePageAddress() const {
+    return "https://play.google.com/store/apps/details?id=" + engine().platform().ApplicationIdentifier();
+}
+
+void PublishingService::ShowRateUs() { engine().platform().OpenURL(StorePageAddress()); }
+
 void PublishingService::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

@@ -2,6 +2,8 @@
 // reloads; subscribers remove themselves when destroyed.
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Event.h"
 
@@ -22,6 +24,17 @@ public:
     bool mAreAdsEnabled = true;
 
     bool AreAdsEnabled() const { return mAreAdsEnabled; }
+    bool IsLoggedInGameServices() const { return true; }
+    void LoginGameServices() {}
+    void LogoutGameServices() { OnGameServicesLogout.Invoke(); }
+    void ShowLeaderboard() {}
+    // The store's details page of this application.
+    std::string StorePageAddress() const;
+    void ShowRateUs();
+    void OnPauseGameMusicEvent(bool isMute) { (isMute ? OnMuteSound : OnUnmuteSound).Invoke(); }
+    void OnSocialLoggedIn(bool isSuccess) {
+        (isSuccess ? OnGameServicesLoginSucceeded : OnGameServicesLoginFailed).Invoke();
+    }
 
     void Awake() override;
     void OnDestroy() override;

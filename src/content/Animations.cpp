@@ -1,0 +1,56 @@
+#include "content/Animations.h"
+
+namespace content {
+
+using engine::AnimationClip;
+using engine::AnimatorController;
+using engine::AnimProperty;
+using engine::AnimTrack;
+
+std::shared_ptr<const AnimatorController> BombBlastController() {
+    static const std::shared_ptr<const AnimatorController> controller = [] {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = "Blast";
+        clip->length = 0.5f;
+        clip->tracks = {
+            AnimTrack{"", AnimProperty::LocalScale, {{0.0f, 0.5f}, {0.12f, 0.62f}, {0.3f, 0.35f}}},
+            AnimTrack{"", AnimProperty::Alpha, {{0.0f, 1.0f}, {0.1f, 1.0f}, {0.28f, 0.0f}}},
+            AnimTrack{"Flash", AnimProperty::LocalScale, {{0.0f, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.5f}}},
+            AnimTrack{"Flash", AnimProperty::Alpha, {{0.0f, 0.0f}, {0.05f, 1.0f}, {0.35f, 0.0f}}},
+            AnimTrack{"Flash", AnimProperty::RotationZ, {{0.0f, 0.0f}, {0.35f, 40.0f}}},
+            AnimTrack{"Ring", AnimProperty::LocalScale, {{0.0f, 0.2f}, {0.4f, 1.9f}}},
+            AnimTrack{"Ring", AnimProperty::Alpha, {{0.0f, 0.9f}, {0.4f, 0.0f}}},
+        };
+        auto c = std::make_shared<AnimatorController>();
+        c->states = {{"Blast", clip, 1.0f}};
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const AnimatorController> PopupController() {
+    static const std::shared_ptr<const AnimatorController> controller = [] {
+        auto open = std::make_shared<AnimationClip>();
+        open->name = "Open";
+        open->length = 0.22f;
+        open->tracks = {
+            AnimTrack{"Card", AnimProperty::LocalScale, {{0.0f, 0.7f}, {0.15f, 1.05f}, {0.22f, 1.0f}}},
+            AnimTrack{"Card", AnimProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 1.0f}}},
+        };
+        auto close = std::make_shared<AnimationClip>();
+        close->name = "Close";
+        close->length = 0.1f;
+        close->tracks = {
+            AnimTrack{"Card", AnimProperty::LocalScale, {{0.0f, 1.0f}, {0.1f, 0.75f}}},
+            AnimTrack{"Card", AnimProperty::Alpha, {{0.0f, 1.0f}, {0.1f, 0.0f}}},
+        };
+        auto c = std::make_shared<AnimatorController>();
+        c->states = {{"Open", open, 1.0f}, {"Close", close, 1.0f}};
+        c->entryState = "Open";
+        c->transitions = {{"Any", "Close", {{engine::AnimCondition::Kind::Trigger, "Close"}}, false}};
+        return c;
+    }();
+    return controller;
+}
+
+}  // namespace content

@@ -1,0 +1,18 @@
+// The animation controllers of the scene: the bomb's blast and the popups' opening and closing.
+#pragma once
+
+#include <memory>
+
+#include "engine/Animator.h"
+
+namespace content {
+
+// Played once when the bomb visual's animator is switched on: the bomb swells and fades while
+// a flash and a shock ring burst out of it (children "Flash" and "Ring").
+std::shared_ptr<const engine::AnimatorController> BombBlastController();
+
+// A popup pops in when shown; the trigger "Close" plays it out (the panel manager hides it
+// 0.1 s later). Works on the popup's "Card" child and its own colour (the dim background).
+std::shared_ptr<const engine::AnimatorController> PopupController();
+
+}  // namespace content

@@ -1,0 +1,119 @@
+// Short-lived effect sprites: a bomb's flash and shock ring, and the spark that flies off
+// merges and blasts. The animations scale and fade them, so each is drawn at its brightest
+// and fades to nothing at its edge: scaled up, no hard rim ever shows.
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "content/art/ArtAtlas.h"
+#include "content/art/ArtPaint.h"
+
+namespace content::art {
+
+using engine::Color;
+using engine::Vector2;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A sunburst of tapering rays whose tips are `lengths` (fractions of `radius`), one per ray,
+// evenly spaced from `start`.
+void RaysPath(cairo_t* cr, double cx, double cy, double radius, double inner, double start,
+              const std::vector<double>& lengths) {
+    const std::size_t n = lengths.size();
+    std::vector<Vector2> points;
+    points.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = start + 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+        const double between = a + kPi / static_cast<double>(n);
+        points.push_back({static_cast<float>(cx + std::cos(a) * radius * lengths[i]),
+                          static_cast<float>(cy + std::sin(a) * radius * lengths[i])});
+        points.push_back({static_cast<float>(cx + std::cos(between) * inner), static_cast<float>(cy + std::sin(between) * inner)});
+    }
+    RoundedPolygonPath(cr, points, inner * 0.25);
+}
+
+void PaintBlastFlash(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kBlastDiameter * 0.5, cy = cx;
+    const double r = cx - c.Px(1.0);
+    const Color white = Color::white();
+    const Color yellow = skin.bombSpark;
+    const Color orange = skin.blastOuter;
+
+    // A warm haze the size of the whole burst: what is left on screen as the flash fades.
+    CirclePath(cr, cx, cy, r);
+    FillRadial(cr, cx, cy, r,
+               {{0.0, Lighten(yellow, 0.6f).WithAlpha(0.9f)},
+                {0.3, yellow.WithAlpha(0.55f)},
+                {0.65, orange.WithAlpha(0.2f)},
+                {1.0, orange.WithAlpha(0.0f)}});
+
+    // Long rays, unevenly long so the burst looks thrown rather than stamped; each dies out
+    // before its tip.
+    RaysPath(cr, cx, cy, r, r * 0.16, -kPi / 2.0, {0.98, 0.72, 0.9, 0.68, 0.96, 0.76, 0.88, 0.7});
+    FillRadial(cr, cx, cy, r,
+               {{0.0, white},
+                {0.22, Lighten(yellow, 0.5f)},
+                {0.55, yellow.WithAlpha(0.85f)},
+                {0.8, orange.WithAlpha(0.45f)},
+                {1.0, orange.WithAlpha(0.0f)}});
+
+    // Short white-hot rays between them.
+    RaysPath(cr, cx, cy, r, r * 0.12, -kPi / 2.0 + kPi / 8.0, {0.5, 0.42, 0.52, 0.4, 0.48, 0.44, 0.5, 0.4});
+    FillRadial(cr, cx, cy, r * 0.52,
+               {{0.0, white}, {0.45, Lighten(yellow, 0.7f)}, {1.0, yellow.WithAlpha(0.0f)}});
+
+    // The core.
+    CirclePath(cr, cx, cy, r * 0.3);
+    FillRadial(cr, cx, cy, r * 0.3, {{0.0, white}, {0.55, white.WithAlpha(0.95f)}, {1.0, Lighten(yellow, 0.6f).WithAlpha(0.0f)}});
+}
+
+void PaintBlastRing(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kBlastDiameter * 0.5, cy = cx;
+    const double r = cx - c.Px(1.0);
+    const double hole = 0.62;
+    // Only the band is painted, so the inside stays empty and costs nothing.
+    CirclePath(cr, cx, cy, r);
+    CirclePath(cr, cx, cy, r * hole);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    // A faint wake behind the front, a white crest, and a quick warm fall-off outside it.
+    FillRadial(cr, cx, cy, r,
+               {{hole, skin.bombSpark.WithAlpha(0.0f)},
+                {0.8, skin.bombSpark.WithAlpha(0.22f)},
+                {0.88, Lighten(skin.bombSpark, 0.55f).WithAlpha(0.85f)},
+                {0.915, Color::white()},
+                {0.95, Lighten(skin.bombSpark, 0.3f).WithAlpha(0.7f)},
+                {1.0, skin.blastOuter.WithAlpha(0.0f)}});
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void PaintSpark(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kSparkDiameter * 0.5, cy = cx;
+    const double r = cx - c.Px(1.0);
+    CirclePath(cr, cx, cy, r * 0.8);
+    FillRadial(cr, cx, cy, r * 0.8,
+               {{0.0, Lighten(skin.bombSpark, 0.7f).WithAlpha(0.8f)},
+                {0.4, skin.bombSpark.WithAlpha(0.35f)},
+                {1.0, skin.bombSpark.WithAlpha(0.0f)}});
+    FourPointStarPath(cr, cx, cy, r, 0.2, r * 0.04);
+    FillRadial(cr, cx, cy, r, {{0.0, Color::white()}, {0.6, Lighten(skin.bombSpark, 0.75f)}, {1.0, Lighten(skin.bombSpark, 0.4f)}});
+    CirclePath(cr, cx, cy, r * 0.14);
+    SetColor(cr, Color::white());
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
+    const SkinPalette* s = &skin;
+    const double blast = art_size::kBlastDiameter, spark = art_size::kSparkDiameter;
+    out.push_back({"blast_flash", blast, blast, false, [s](const Canvas& c) { PaintBlastFlash(c, *s); }});
+    out.push_back({"blast_ring", blast, blast, false, [s](const Canvas& c) { PaintBlastRing(c, *s); }});
+    out.push_back({"spark", spark, spark, false, [s](const Canvas& c) { PaintSpark(c, *s); }});
+}
+
+}  // namespace content::art

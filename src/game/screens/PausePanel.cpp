@@ -1,0 +1,42 @@
+#include "game/screens/PausePanel.h"
+
+#include "engine/Input.h"
+#include "game/game/GameManager.h"
+#include "game/screens/PanelManager.h"
+#include "game/scoring/ScoreManager.h"
+
+namespace tazzle {
+
+void PausePanel::OnClikResumeButton() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
+}
+
+void PausePanel::OnClikCloseButton() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
+}
+
+void PausePanel::OnClikSettingsButton() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->PanelMngr()->ShowSettingsPanel();
+}
+
+void PausePanel::OnClickHomeButton() {
+    GameManager* game = GameManager::Instance;
+    if (game == nullptr) return;
+    if (game->ScoreMngr() != nullptr) game->ScoreMngr()->StoreBestAndLastScore();
+    game->CallBackToMainMenuLocation();
+}
+
+void PausePanel::OnClickReplayButton() {
+    GameManager* game = GameManager::Instance;
+    if (game == nullptr) return;
+    if (game->ScoreMngr() != nullptr) game->ScoreMngr()->StoreBestAndLastScore();
+    game->Retry(true);
+}
+
+void PausePanel::Update() {
+    GameManager* game = GameManager::Instance;
+    if (game == nullptr || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (game->PanelMngr()->IsLastOpenedPopup(gameObject())) game->Unpause();
+}
+
+}  // namespace tazzle

@@ -1,0 +1,18 @@
+// The pause popup: resume, close, home, replay and settings.
+#pragma once
+
+#include "engine/Component.h"
+
+namespace tazzle {
+
+class PausePanel : public engine::Component {
+public:
+    void OnClikResumeButton();
+    void OnClikCloseButton();
+    void OnClikSettingsButton();
+    void OnClickHomeButton();
+    void OnClickReplayButton();
+    void Update() override;
+};
+
+}  // namespace tazzle

@@ -1,0 +1,119 @@
+// A bot that plays whole games through the same pointer a person uses: taps to turn the
+// waiting piece, a drag to carry it under the board, a release to let it go, and taps on the
+// on-screen buttons between games. It reads the board to choose its drops but never changes
+// the game by any other way than input. After every drop it checks that the board came to rest
+// in a sound state and counts what broke.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MovePlanner.h"
+#include "engine/Backend.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+namespace tazzle {
+class Hex;
+class HexGridManager;
+class HexGroup;
+class ScoreManager;
+}  // namespace tazzle
+
+namespace tools {
+
+struct AutoplayStats {
+    int games = 0;
+    long long frames = 0;
+    long long moves = 0;
+    long long merges = 0;
+    long long bombs = 0;
+    std::vector<int> scores;  // one per finished game
+    int invariantFailures = 0;
+
+    // How the bot itself fared; not part of the summary.
+    int refusedReleases = 0;  // releases the game sent back to the resting spot
+    int modelMisses = 0;      // the game did something the bot's model did not foresee
+    int stuckGames = 0;       // games given up with a piece that no release would take
+    bool stopped = false;     // the run was ended from outside (window closed, frame limit)
+
+    double MeanScore() const;
+    int MaxScore() const;
+    // "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y invariant_failures=I"
+    std::string Summary() const;
+};
+
+struct AutoplayStyle {
+    int dragFrames = 4;   // frames the finger takes from the resting spot to the release point
+    int restFrames = 0;   // frames between two drops, so that a person watching can follow
+    int reportLimit = 5;  // broken rules described in full on stderr; the rest are only counted
+};
+
+class AutoPlayer {
+public:
+    // Where the bot's events go (screen pixels, origin at the top left), and how it moves the
+    // game on by one frame: false when the run must end.
+    using Push = std::function<void(const engine::InputEvent&)>;
+    using Stepper = std::function<bool(bool draw)>;
+
+    AutoPlayer(engine::Engine& engine, Push push, Stepper step, AutoplayStyle style = {});
+
+    // Plays until `games` more games have ended, or the stepper says stop.
+    const AutoplayStats& Play(int games);
+    const AutoplayStats& stats() const { return stats_; }
+
+    // The steps Play is made of, for tests and benchmarks.
+    enum class Turn { Dropped, GameOver, Stuck, Stopped };
+    enum class Release { Taken, Refused, Replan, Stopped };
+    // From the home screen, the game-over screen or the welcome back: into a game in play with a
+    // piece waiting. False when that did not happen within a bounded number of frames.
+    bool EnterGame();
+    // Chooses a drop, makes it, waits for the board to come to rest and checks it.
+    Turn PlayMove();
+    // The turns, the drag and the release of one placement (from PlanMoves on the current piece).
+    Release Perform(const Placement& placement);
+    // Waits until a new piece waits (previous is the one just dropped) or the game is over.
+    Turn WaitForRest(const engine::GameObject* previous);
+    // Ends the game on the screen in the stats: its score and merges.
+    void RecordGameOver();
+    // Runs the checks on the board as it is now; every broken rule counts as a failure.
+    int CheckNow(const std::string& when);
+
+    // What the bot sees.
+    tazzle::HexGridManager* Board();
+    tazzle::HexGroup* WaitingPiece();
+    bool GameOverShown();
+    // One frame, with the bookkeeping that watches every frame (bombs, the score).
+    bool Frame(bool draw = false);
+
+private:
+    void PushAt(engine::InputEvent::Kind kind, engine::Vector2 world);
+    engine::Vector2 ToScreen(engine::Vector2 world) const;
+    bool Click(const std::string& controlName);
+    bool Tap(engine::Vector2 world);
+    void Fail(const std::string& what);
+    void Observe();
+    std::string Describe(const Placement& p, const PieceModel& piece) const;
+
+    engine::Engine& engine_;
+    Push push_;
+    Stepper step_;
+    AutoplayStyle style_;
+    AutoplayStats stats_;
+    long long firstFrame_ = 0;
+
+    engine::Ref<tazzle::HexGridManager> board_;
+    engine::Ref<tazzle::ScoreManager> scoreManager_;
+    int lastScore_ = 0;
+    std::vector<engine::Ref<tazzle::Hex>> bombs_;
+    int reported_ = 0;
+    std::string lastMove_;
+    BoardCells lastBoard_;
+};
+
+}  // namespace tools
