@@ -3,28 +3,41 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include "AutoPlayer.h"
+#include "BotInputBackend.h"
+#include "FrameStats.h"
 #include "InputScript.h"
 #include "content/GameScene.h"
 #include "engine/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/FileStorage.h"
 #include "engine/Prefs.h"
+#include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/MemoryStorage.h"
+#include "engine/headless/ScriptedPlatform.h"
 #include "engine/sdl/SdlBackend.h"
 #include "game/game/GameManager.h"
+#include "game/tutorial/TipController.h"
 
 namespace app {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+constexpr int kMaxCatchUp = 4;
+
+// One frame of the engine, timed when the run reports frame times.
+using StepFn = std::function<void(bool draw)>;
+
 // Logical frames at 60 a second whatever the display does; when the machine falls behind, a
 // few catch-up frames run (drawn only once) and the rest of the delay is dropped.
-void RunPaced(engine::Engine& e, long long frames) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    constexpr int kMaxCatchUp = 4;
+void RunPaced(engine::Engine& e, long long frames, const StepFn& step) {
     auto next = Clock::now();
     while (!e.QuitRequested()) {
         auto now = Clock::now();
@@ -34,19 +47,37 @@ void RunPaced(engine::Engine& e, long long frames) {
             next += kFrame;
             ++steps;
             bool last = next > now || steps == kMaxCatchUp;
-            e.Step(last);
+            step(last);
             if (frames > 0 && e.time().frameCount >= frames) return;
         }
         std::this_thread::sleep_until(next);
     }
 }
 
-void RunUnpaced(engine::Engine& e, long long frames) {
+// Headless frames are not drawn, except while a script still has input to give: what a click
+// can hit is what was last drawn.
+void RunUnpaced(engine::Engine& e, long long frames, const ScriptedBackend& script, const StepFn& step) {
     while (!e.QuitRequested()) {
-        e.Step(false);
+        step(!script.Finished());
         if (frames > 0 && e.time().frameCount >= frames) return;
     }
 }
+
+// The bot's frames in a window: one logical frame per call at 60 a second, so a person can
+// watch; a frame that is late is not drawn unless the bot needs it drawn.
+class Pacer {
+public:
+    void Step(const StepFn& step, bool drawWanted) {
+        auto now = Clock::now();
+        if (now - next_ > kFrame * kMaxCatchUp) next_ = now;
+        if (next_ > now) std::this_thread::sleep_until(next_);
+        next_ += kFrame;
+        step(drawWanted || Clock::now() <= next_);
+    }
+
+private:
+    Clock::time_point next_ = Clock::now();
+};
 
 }  // namespace
 
@@ -75,29 +106,88 @@ int RunGame(const Options& options) {
             return 1;
         }
     }
-    ScriptedBackend backend(*device, std::move(script));
+    ScriptedBackend scripted(*device, std::move(script));
+    tools::BotInputBackend botInput(*device);
+    engine::Backend& backend = options.autoplay ? static_cast<engine::Backend&>(botInput) : scripted;
 
+    // Bot games keep their preferences and analytics in memory unless a folder is named, so
+    // that they never touch the player's saved game.
+    const bool inMemory = options.autoplay && options.dataDir.empty();
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    engine::FileStorage storage(dataDir);
-    engine::PrefsStore prefs(storage);
+    std::unique_ptr<engine::PrefsStorage> storage;
+    if (inMemory) {
+        storage = std::make_unique<engine::MemoryStorage>();
+    } else {
+        storage = std::make_unique<engine::FileStorage>(dataDir);
+    }
+    engine::PrefsStore prefs(*storage);
     prefs.Load();
+    // The bot plays the full game: past the tutorial, every number can be dealt.
+    if (options.autoplay) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
 
-    engine::DesktopPlatform platform(dataDir);
-    platform.SetAds(options.ads);
-    platform.SetNetworkOverride(options.network);
+    std::unique_ptr<engine::Platform> platform;
+    if (inMemory) {
+        auto scriptedPlatform = std::make_unique<engine::ScriptedPlatform>();
+        scriptedPlatform->ads = options.ads;
+        scriptedPlatform->internet = options.network.value_or(true);
+        scriptedPlatform->dataPath = std::filesystem::temp_directory_path().string();
+        platform = std::move(scriptedPlatform);
+    } else {
+        auto desktop = std::make_unique<engine::DesktopPlatform>(dataDir);
+        desktop->SetAds(options.ads);
+        desktop->SetNetworkOverride(options.network);
+        platform = std::move(desktop);
+    }
 
     std::uint64_t seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
-    tazzle::GameManager::DeveloperShortcuts = options.dev;
+    // A stuck game can only be ended with the developer key, so the bot's runs have it.
+    tazzle::GameManager::DeveloperShortcuts = options.dev || options.autoplay;
+    if (options.autoplay) {
+        engine::SetLogQuiet(true);
+        std::printf("seed=%llu\n", static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+    }
+
+    int exitCode = 0;
+    tools::FrameStats frameStats;
+    std::string summary;
     {
-        engine::Engine e(backend, platform, prefs, seed);
-        backend.Attach(e);
+        engine::Engine e(backend, *platform, prefs, seed);
+        scripted.Attach(e);
         content::InstallArt(e);
         e.SetSceneBuilder(content::BuildGameScene);
         e.LoadScene();
-        if (options.headless) {
-            RunUnpaced(e, options.frames);
+        StepFn step = [&](bool draw) {
+            if (options.frameStats) {
+                frameStats.Step(e, draw);
+            } else {
+                e.Step(draw);
+            }
+        };
+        if (options.autoplay) {
+            tools::AutoplayStyle style;
+            if (!options.headless) {
+                style.dragFrames = 12;
+                style.restFrames = 20;
+            }
+            Pacer pacer;
+            auto stepper = [&](bool draw) {
+                if (e.QuitRequested()) return false;
+                if (options.headless) {
+                    step(draw);
+                } else {
+                    pacer.Step(step, draw);
+                }
+                return !e.QuitRequested() && (options.frames < 0 || e.time().frameCount < options.frames);
+            };
+            tools::AutoPlayer bot(e, [&](const engine::InputEvent& event) { botInput.Push(event); }, stepper, style);
+            const tools::AutoplayStats& stats = bot.Play(options.games);
+            summary = stats.Summary();
+            if (stats.invariantFailures > 0) exitCode = 1;
+        } else if (options.headless) {
+            RunUnpaced(e, options.frames, scripted, step);
         } else {
-            RunPaced(e, options.frames);
+            RunPaced(e, options.frames, step);
         }
         if (!options.screenshot.empty() && !e.CaptureScreenshot(options.screenshot)) {
             std::fprintf(stderr, "tazzle: could not write the screenshot %s\n", options.screenshot.c_str());
@@ -106,7 +196,11 @@ int RunGame(const Options& options) {
         }
         e.Quit();
     }
-    return prefs.IsDirty() ? 1 : 0;
+    if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    if (options.frameStats) std::printf("%s\n", frameStats.Line().c_str());
+    std::fflush(stdout);
+    if (prefs.IsDirty()) return 1;
+    return exitCode;
 }
 
 }  // namespace app

@@ -32,6 +32,14 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
   --ads instant|fail|none   rewarded videos succeed at once (default), fail, or are never ready
   --network on|off     override the network check
   --dev                development run: the key A ends the game
+  --autoplay           a bot plays through the pointer, checking the board after every drop;
+                       prints the seed first and, as its last line,
+                       "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y
+                       invariant_failures=I"; exits 1 if a check failed. Saved games and
+                       settings stay in memory unless --data-dir is given
+  --games N            how many games the bot plays (default 1; needs --autoplay)
+  --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the time
+                       each frame took to update and draw, without the wait for the next one
 
 Script format: one command per line, "FRAME COMMAND ARGS"; frames count from 1; "#" starts a
 comment. Coordinates are screen pixels from the top left ("px", the default) or world units
@@ -60,6 +68,7 @@ std::string DefaultDataDir() {
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+    bool gamesGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -77,6 +86,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.headless = true;
         } else if (arg == "--dev") {
             out.dev = true;
+        } else if (arg == "--autoplay") {
+            out.autoplay = true;
+        } else if (arg == "--frame-stats") {
+            out.frameStats = true;
+        } else if (arg == "--games") {
+            if (!value(v)) return false;
+            if (!Number(v, out.games) || out.games < 1) {
+                error = "--games takes a positive whole number, not '" + std::string(v) + "'";
+                return false;
+            }
+            gamesGiven = true;
         } else if (arg == "--data-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -142,6 +162,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             error = "unknown option '" + std::string(arg) + "' (try --help)";
             return false;
         }
+    }
+    if (gamesGiven && !out.autoplay) {
+        error = "--games needs --autoplay";
+        return false;
+    }
+    if (out.autoplay && !out.script.empty()) {
+        error = "--autoplay and --script both drive the input; give one of them";
+        return false;
     }
     return true;
 }

@@ -22,6 +22,9 @@ struct Options {
     long long frames = -1;  // run until quit
     engine::AdsMode ads = engine::AdsMode::Instant;
     std::optional<bool> network;
+    bool autoplay = false;
+    int games = 1;  // with autoplay
+    bool frameStats = false;
 };
 
 // False with a one-line reason on a bad command line.

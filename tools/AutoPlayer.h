@@ -51,7 +51,7 @@ struct AutoplayStats {
 struct AutoplayStyle {
     int dragFrames = 4;   // frames the finger takes from the resting spot to the release point
     int restFrames = 0;   // frames between two drops, so that a person watching can follow
-    int reportLimit = 5;  // broken rules described in full on stderr; the rest are only counted
+    int reportLimit = 100000;  // broken rules described in full on stderr; the rest are only counted
 };
 
 class AutoPlayer {
@@ -94,7 +94,9 @@ public:
 private:
     void PushAt(engine::InputEvent::Kind kind, engine::Vector2 world);
     engine::Vector2 ToScreen(engine::Vector2 world) const;
-    bool Click(const std::string& controlName);
+    // The control named `control` inside the shown panel `panel` (the panel itself when empty).
+    engine::GameObject* Shown(const std::string& panel, const std::string& control = {}) const;
+    bool Click(const std::string& panel, const std::string& control);
     bool Tap(engine::Vector2 world);
     void Fail(const std::string& what);
     void Observe();
@@ -112,6 +114,7 @@ private:
     int lastScore_ = 0;
     std::vector<engine::Ref<tazzle::Hex>> bombs_;
     int reported_ = 0;
+    int movesInGame_ = 0;
     std::string lastMove_;
     BoardCells lastBoard_;
 };

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
+#include "Text.h"
 #include "engine/Engine.h"
 #include "game/board/HexGridManager.h"
 #include "game/pieces/Hex.h"
@@ -15,7 +17,11 @@ using tazzle::HexGridManager;
 
 namespace {
 
-std::string CellName(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string CellName(int x, int y) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d)", x, y);
+    return text;
+}
 
 bool Inside(const engine::GameObject* object, const engine::GameObject* ancestor) {
     for (const engine::GameObject* o = object; o != nullptr; o = o->parentObject()) {
@@ -38,8 +44,7 @@ std::vector<std::string> CheckBoardAtRest(const HexGridManager& board, const eng
             if (board.GetHex(x, y) == nullptr) {
                 if (hole < 0) hole = y;
             } else if (hole >= 0) {
-                failures.push_back("column " + std::to_string(x) + " has a hole at " + CellName(x, hole) +
-                                   " above the tile at " + CellName(x, y));
+                failures.push_back(Cat("column ", x, " has a hole at ", CellName(x, hole), " above the tile at ", CellName(x, y)));
                 break;
             }
         }
@@ -53,21 +58,19 @@ std::vector<std::string> CheckBoardAtRest(const HexGridManager& board, const eng
             if (hex == nullptr) continue;
             ++held[hex];
             if (!HexGridManager::IsHexGridPosCorrect(x, y)) {
-                failures.push_back("a tile sits in " + CellName(x, y) + ", which is not a cell of the board");
+                failures.push_back(Cat("a tile sits in ", CellName(x, y), ", which is not a cell of the board"));
             }
             if (hex->gameObject()->IsDestroying()) {
-                failures.push_back("the tile in " + CellName(x, y) + " is being destroyed");
+                failures.push_back(Cat("the tile in ", CellName(x, y), " is being destroyed"));
             }
             if (hex->HexNumber() < 1 || hex->HexNumber() > Hex::maxHexNumber) {
-                failures.push_back("the tile in " + CellName(x, y) + " carries " + std::to_string(hex->HexNumber()) +
-                                   " at rest");
+                failures.push_back(Cat("the tile in ", CellName(x, y), " carries ", hex->HexNumber(), " at rest"));
             }
             engine::Vector2 centre = HexGridManager::GetPosition(tazzle::HexGridPos(x, y));
             engine::Vector2 at = hex->transform()->position().xy();
             if (std::abs(at.x - centre.x) > 1e-3f || std::abs(at.y - centre.y) > 1e-3f) {
-                failures.push_back("the tile in " + CellName(x, y) + " is at (" + std::to_string(at.x) + "," +
-                                   std::to_string(at.y) + "), not at its centre (" + std::to_string(centre.x) + "," +
-                                   std::to_string(centre.y) + ")");
+                failures.push_back(Cat("the tile in ", CellName(x, y), " is at (", at.x, ",", at.y, "), not at its centre (",
+                                       centre.x, ",", centre.y, ")"));
             }
         }
     }
@@ -101,9 +104,8 @@ std::vector<std::string> CheckBoardAtRest(const HexGridManager& board, const eng
             }
             if (static_cast<int>(group.size()) >= HexGridManager::destroyCount) {
                 std::string cells;
-                for (auto [gx, gy] : group) cells += " " + CellName(gx, gy);
-                failures.push_back(std::to_string(group.size()) + " connected " + std::to_string(number) +
-                                   "s left unmerged:" + cells);
+                for (auto [gx, gy] : group) cells += Cat(" ", CellName(gx, gy));
+                failures.push_back(Cat(group.size(), " connected ", number, "s left unmerged:", cells));
             }
         }
     }
@@ -118,15 +120,14 @@ std::vector<std::string> CheckBoardAtRest(const HexGridManager& board, const eng
         int cells = it == held.end() ? 0 : it->second;
         if (cells != 1) {
             engine::Vector2 at = hex->transform()->position().xy();
-            failures.push_back("a tile " + std::to_string(hex->HexNumber()) + " at (" + std::to_string(at.x) + "," +
-                               std::to_string(at.y) + ") is held by " + std::to_string(cells) + " cells");
+            failures.push_back(Cat("a tile ", hex->HexNumber(), " at (", at.x, ",", at.y, ") is held by ", cells, " cells"));
         }
     }
     for (const auto& [hex, cells] : held) {
         if (!Inside(hex->gameObject(), board.gameObject())) {
-            failures.push_back("the grid holds a tile " + std::to_string(hex->HexNumber()) + " that is not on the board");
+            failures.push_back(Cat("the grid holds a tile ", hex->HexNumber(), " that is not on the board"));
         } else if (waiting != nullptr && Inside(hex->gameObject(), waiting)) {
-            failures.push_back("the grid holds a tile " + std::to_string(hex->HexNumber()) + " of the waiting piece");
+            failures.push_back(Cat("the grid holds a tile ", hex->HexNumber(), " of the waiting piece"));
         }
     }
     return failures;

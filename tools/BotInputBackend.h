@@ -1,6 +1,6 @@
-// A backend wrapper that hands the engine the bot's pointer events instead of the device's, so
-// that a person watching an autoplay run in a window cannot nudge the piece by accident. Keys
-// and the app notices (quit, background) still come from the device.
+// A backend wrapper that hands the engine the bot's input instead of the device's, so that a
+// person watching an autoplay run in a window cannot nudge the piece by accident. The app
+// notices (quit, background, foreground) still come from the device.
 #pragma once
 
 #include <vector>
@@ -23,7 +23,9 @@ public:
         inner_.Poll(device);
         for (const engine::InputEvent& e : device) {
             using K = engine::InputEvent::Kind;
-            if (e.kind == K::PointerDown || e.kind == K::PointerMove || e.kind == K::PointerUp) continue;
+            if (e.kind == K::PointerDown || e.kind == K::PointerMove || e.kind == K::PointerUp || e.kind == K::Key) {
+                continue;
+            }
             events.push_back(e);
         }
         events.insert(events.end(), queued_.begin(), queued_.end());

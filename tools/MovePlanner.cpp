@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "Text.h"
 #include "engine/Engine.h"
 #include "engine/Math.h"
 #include "game/board/HexGridManager.h"
@@ -86,16 +88,16 @@ int BoardCells::TileCount() const {
 std::string BoardCells::Picture() const {
     std::string out;
     for (int y = kRows - 1; y >= 0; --y) {
-        out += y < 10 ? " " : "";
-        out += std::to_string(y) + " |";
+        out += Cat(y < 10 ? " " : "", y, " |");
         for (int x = 0; x < kColumns; ++x) {
             if (!Exists(x, y)) {
                 out += "   ";
             } else if (At(x, y) == 0) {
                 out += "  .";
             } else {
-                std::string v = std::to_string(At(x, y));
-                out += std::string(3 - std::min<size_t>(3, v.size()), ' ') + v;
+                char v[8];
+                std::snprintf(v, sizeof v, "%3d", At(x, y));
+                out += v;
             }
         }
         out += '\n';

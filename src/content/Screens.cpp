@@ -123,7 +123,7 @@ Popup MakePopup(Engine& e, GameObject* canvas, const char* name, const SkinPalet
 }
 
 engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& skin, std::function<void()> onClick) {
-    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-40.0f, -40.0f}, 110.0f, Color::white(),
+    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-75.0f, -170.0f}, 110.0f, Color::white(),
                           "ui_icon_close", skin.gameplayText, std::move(onClick));
 }
 
@@ -220,45 +220,45 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
 
 GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* panel = ui::Fill(e, &canvas->transform(), "GameOverPanel");
-    ui::AddImage(panel, "", kDim);
+    ui::AddImage(panel, "", Color(0.0f, 0.0f, 0.0f, 0.72f));
     auto* manager = panel->AddComponent<tazzle::GameOverManager>();
 
     // Under everything else on the screen: a tap anywhere declines the revive.
     GameObject* tap = ui::Fill(e, &panel->transform(), "TapToContinueButton");
     ui::AddImage(tap, "", Color::clear());
     ui::AddButton(tap, [manager] { manager->OnClickTapToContinueButton(); });
-    GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 520.0f}, {900.0f, 90.0f});
+    GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 330.0f}, {900.0f, 90.0f});
     ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
     manager->tapToContinueButton = tap;
 
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 130.0f}, {960.0f, 1240.0f});
+    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 200.0f}, {960.0f, 1120.0f});
     ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
     GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
     ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
     GameObject* title = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
     ui::AddText(title, "GAME OVER", 80.0f, skin.accentText);
-    GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -290.0f}, {800.0f, 200.0f});
+    GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -250.0f}, {800.0f, 200.0f});
     manager->scoreText = ui::AddText(score, "0", 170.0f, skin.panelText);
-    GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -440.0f}, {800.0f, 90.0f});
+    GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -390.0f}, {800.0f, 90.0f});
     manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, skin.panelText);
 
-    GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -560.0f}, {860.0f, 90.0f});
+    GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -500.0f}, {860.0f, 90.0f});
     ui::AddText(reviveText, "Continue?", 64.0f, skin.panelText);
     manager->reviveText = reviveText;
     for (int i = 0; i < 6; ++i) {
-        GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -790.0f},
+        GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -700.0f},
                                     {220.0f, 280.0f});
         ui::AddImage(digit, "ui_digit_" + std::to_string(i), Color::white())->raycastTarget = false;
         digit->SetActive(false);
         manager->numbers[static_cast<size_t>(i)] = digit;
     }
     engine::ui::Button* revive =
-        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 150.0f}, {560.0f, 200.0f},
+        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 140.0f}, {560.0f, 200.0f},
                         "ui_button_revive", Color::white(), "   REVIVE", 70.0f, skin.reviveText,
                         [manager] { manager->OnClickReviveButton(); });
     manager->reviveButton = revive->gameObject();
     engine::ui::Button* retry =
-        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 300.0f}, {520.0f, 180.0f},
+        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 200.0f}, {520.0f, 180.0f},
                         "ui_button_wide", Color::white(), "RETRY", 76.0f, skin.accentText,
                         [manager] { manager->OnClickRetryButton(); });
     manager->retryButton = retry->gameObject();
@@ -282,8 +282,8 @@ GameObject* BuildPause(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     Popup p = MakePopup(e, canvas, "PausePanel", skin, {900.0f, 1000.0f}, "PAUSED");
     auto* pause = p.root->AddComponent<tazzle::PausePanel>();
     CloseCross(e, p.card, skin, [pause] { pause->OnClikCloseButton(); });
-    ui::LabelButton(e, &p.card->transform(), "ResumeButton", kTop, {0.0f, -330.0f}, {520.0f, 180.0f},
-                    "ui_button_play", Color::white(), "RESUME", 70.0f, skin.accentText,
+    ui::LabelButton(e, &p.card->transform(), "ResumeButton", kTop, {0.0f, -360.0f}, {520.0f, 180.0f},
+                    "ui_button_wide", Color::white(), "RESUME", 70.0f, skin.accentText,
                     [pause] { pause->OnClikResumeButton(); });
     struct Round {
         const char* name;
@@ -303,10 +303,10 @@ GameObject* BuildPause(Engine& e, GameObject* canvas, const SkinPalette& skin) {
 GameObject* BuildWelcomeBack(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     Popup p = MakePopup(e, canvas, "WelcomeBack", skin, {900.0f, 900.0f}, "WELCOME BACK!");
     auto* welcome = p.root->AddComponent<tazzle::WelcomeBack>();
-    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -260.0f}, {800.0f, 140.0f});
+    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -300.0f}, {800.0f, 140.0f});
     ui::AddText(text, "Your game is waiting.", 58.0f, skin.panelText);
     ui::LabelButton(e, &p.card->transform(), "ResumeButton", kBottom, {0.0f, 360.0f}, {520.0f, 180.0f},
-                    "ui_button_play", Color::white(), "CONTINUE", 64.0f, skin.accentText,
+                    "ui_button_wide", Color::white(), "CONTINUE", 64.0f, skin.accentText,
                     [welcome] { welcome->OnClickResumeButton(); });
     ui::LabelButton(e, &p.card->transform(), "ReplayButton", kBottom, {0.0f, 150.0f}, {420.0f, 140.0f}, "ui_pill",
                     skin.pill, "NEW GAME", 56.0f, skin.pillText, [welcome] { welcome->OnClickReplayButton(); });
@@ -354,9 +354,9 @@ GameObject* BuildShop(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     auto* shop = p.root->AddComponent<tazzle::Shop>();
     shop->coinManager = canvas->GetComponent<tazzle::CoinManager>();
     CloseCross(e, p.card, skin, [shop] { shop->OnClickCloseButton(); });
-    GameObject* heap = ui::Box(e, &p.card->transform(), "Coins", kTop, {0.0f, -200.0f}, {300.0f, 300.0f});
+    GameObject* heap = ui::Box(e, &p.card->transform(), "Coins", kTop, {0.0f, -330.0f}, {300.0f, 300.0f});
     ui::AddImage(heap, "ui_bonus_coins", Color::white())->raycastTarget = false;
-    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -540.0f}, {800.0f, 90.0f});
+    GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -560.0f}, {800.0f, 90.0f});
     ui::AddText(text, "25 free coins", 60.0f, skin.panelText);
     shop->coinPack0Button =
         ui::LabelButton(e, &p.card->transform(), "CoinPack0Button", kBottom, {0.0f, 150.0f}, {420.0f, 150.0f},
@@ -369,11 +369,11 @@ GameObject* BuildWarning(Engine& e, GameObject* canvas, const SkinPalette& skin)
     Popup p = MakePopup(e, canvas, "WarningPanel", skin, {860.0f, 820.0f}, nullptr);
     auto* warning = p.root->AddComponent<tazzle::WarningPanel>();
     CloseCross(e, p.card, skin, [warning] { warning->OnClickCloseButton(); });
-    GameObject* face = ui::Box(e, &p.card->transform(), "UnhappyIcon", kTop, {0.0f, -110.0f}, {240.0f, 240.0f});
+    GameObject* face = ui::Box(e, &p.card->transform(), "UnhappyIcon", kTop, {0.0f, -190.0f}, {240.0f, 240.0f});
     ui::AddImage(face, "ui_unhappy", Color::white())->raycastTarget = false;
     face->SetActive(false);
     warning->unhappyIcon = face;
-    GameObject* text = ui::Box(e, &p.card->transform(), "WarningText", kTop, {0.0f, -470.0f}, {760.0f, 220.0f});
+    GameObject* text = ui::Box(e, &p.card->transform(), "WarningText", kTop, {0.0f, -450.0f}, {760.0f, 200.0f});
     warning->warningText = ui::AddText(text, "", 70.0f, skin.panelText);
     ui::LabelButton(e, &p.card->transform(), "OkButton", kBottom, {0.0f, 120.0f}, {360.0f, 140.0f}, "ui_button_wide",
                     Color::white(), "OK", 64.0f, skin.accentText, [warning] { warning->OnClickCloseButton(); });
@@ -391,10 +391,10 @@ GameObject* BuildDailyBonus(Engine& e, GameObject* canvas, const SkinPalette& sk
         const char* label;
     } views[] = {{"CoinBonus", "ui_bonus_coins", "25 coins"}, {"UndoBonus", "ui_bonus_undo", "2 undo"}};
     for (const View& v : views) {
-        GameObject* view = ui::Box(e, &p.card->transform(), v.name, kTop, {0.0f, -180.0f}, {600.0f, 420.0f});
-        GameObject* art = ui::Box(e, &view->transform(), "Art", kTop, {0.0f, 0.0f}, {300.0f, 300.0f});
+        GameObject* view = ui::Box(e, &p.card->transform(), v.name, kTop, {0.0f, -400.0f}, {600.0f, 420.0f});
+        GameObject* art = ui::Box(e, &view->transform(), "Art", kTop, {0.0f, -150.0f}, {300.0f, 300.0f});
         ui::AddImage(art, v.art, Color::white())->raycastTarget = false;
-        GameObject* label = ui::Box(e, &view->transform(), "Label", kBottom, {0.0f, 40.0f}, {600.0f, 90.0f});
+        GameObject* label = ui::Box(e, &view->transform(), "Label", kBottom, {0.0f, 45.0f}, {600.0f, 90.0f});
         ui::AddText(label, v.label, 64.0f, skin.panelText);
         view->SetActive(false);
         (std::string(v.name) == "CoinBonus" ? bonus->coinBonus : bonus->undoBonus) = view;

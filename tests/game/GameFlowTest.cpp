@@ -225,3 +225,59 @@ TEST(Determinism, TheSameSeedDealsTheSamePieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Going away in the middle of a move stores the board as it was before the move, with its
+// piece waiting, never the landed tiles as the waiting piece.
+TEST(Saving, AMoveInProgressIsNotStoredHalfDone) {
+    for (int framesAfterRelease : {1, 12, 20, 40}) {
+        Device device;
+        std::string boardBefore;
+        std::string pieceBefore;
+        {
+            GameRun run(device, 8);
+            ASSERT_TRUE(run.Click("PlayButton"));
+            // Two 1s under the drop: whatever the piece holds, something can happen.
+            run.Place(3, 14, 1);
+            run.Place(3, 12, 1);
+            run.score().Score(30);
+            run.board().Spawn(nullptr);  // deal again, so the board at rest includes them
+            run.Step(3);
+            boardBefore = run.board().HexGridText();
+            pieceBefore = run.board().HexGroupText();
+            run.DragFingerTo({1.925f, 0.2f});
+            run.ReleaseAt({1.925f, 0.2f});
+            ASSERT_TRUE(run.board().Spawnable());
+            run.Step(framesAfterRelease);
+            if (!run.board().IsMoveInProgress()) continue;  // the move ended already: nothing to test
+            run.Background();
+            EXPECT_EQ(run.prefs().GetString("HexGridString"), boardBefore) << framesAfterRelease;
+            EXPECT_EQ(run.prefs().GetString("HexGroupString"), pieceBefore) << framesAfterRelease;
+            EXPECT_EQ(run.prefs().GetInt("LastScore", -1), 30);
+        }
+        GameRun again(device, 9);
+        EXPECT_EQ(again.game().GameState(), States::Pause);
+        EXPECT_EQ(again.board().HexGridText(), boardBefore);
+        EXPECT_EQ(again.board().HexGroupText(), pieceBefore);
+        EXPECT_EQ(again.score().Score(), 30);
+    }
+}
+
+TEST(Saving, EveryNewPieceOnABoardAtRestIsWrittenDown) {
+    Device device;
+    GameRun run(device, 4);
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.Step(2);
+    EXPECT_EQ(run.prefs().GetString("HexGroupString"), run.board().HexGroupText());
+    EXPECT_EQ(run.prefs().GetString("HexGridString"), run.board().HexGridText());
+    run.DragFingerTo({1.925f, 0.2f});
+    run.ReleaseAt({1.925f, 0.2f});
+    ASSERT_TRUE(run.StepUntilSettled());
+    run.Step(2);
+    EXPECT_EQ(run.prefs().GetString("HexGridString"), run.board().HexGridText());
+    EXPECT_EQ(run.prefs().GetString("HexGroupString"), run.board().HexGroupText());
+    EXPECT_NE(run.board().HexGridText().find_first_of("123456789"), std::string::npos) << "the drop is on the board";
+}
+
+}  // namespace

@@ -202,6 +202,26 @@ void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const s
     });
 }
 
+cairo_pattern_t* CoarseMask(const Canvas& c, double coarseness, const std::function<void(cairo_t*)>& draw) {
+    const double k = c.pixelsPerUnit / std::max(1.0, coarseness);  // mask pixels per unit
+    // One spare texel all round, so the filter fades the edge out instead of clamping it.
+    const int w = static_cast<int>(std::ceil(c.width * k)) + 2, h = static_cast<int>(std::ceil(c.height * k)) + 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 1, 1);
+    cairo_scale(cr, k, k);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_pattern_t* mask = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);  // the pattern keeps it
+    cairo_matrix_t toMask;
+    cairo_matrix_init_translate(&toMask, 1, 1);
+    cairo_matrix_scale(&toMask, k, k);
+    cairo_pattern_set_matrix(mask, &toMask);
+    cairo_pattern_set_filter(mask, CAIRO_FILTER_BILINEAR);
+    return mask;
+}
+
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }

@@ -50,24 +50,32 @@ void PaintBlastFlash(const Canvas& c, const SkinPalette& skin) {
                 {0.65, orange.WithAlpha(0.2f)},
                 {1.0, orange.WithAlpha(0.0f)}});
 
-    // Long rays, unevenly long so the burst looks thrown rather than stamped; each dies out
-    // before its tip.
-    RaysPath(cr, cx, cy, r, r * 0.16, -kPi / 2.0, {0.98, 0.72, 0.9, 0.68, 0.96, 0.76, 0.88, 0.7});
+    // Broad rays, unevenly long so the burst looks thrown rather than stamped, and short
+    // white-hot ones between them. Their shape is blurred like light, and the colour dies out
+    // before the tips.
+    cairo_pattern_t* rays = CoarseMask(c, 4.0, [&](cairo_t* m) {
+        RaysPath(m, cx, cy, r, r * 0.3, -kPi / 2.0, {0.98, 0.74, 0.9, 0.7, 0.95, 0.78, 0.86, 0.72, 0.92});
+        RaysPath(m, cx, cy, r, r * 0.2, -kPi / 2.0 + kPi / 9.0, {0.58, 0.5, 0.6, 0.48, 0.56, 0.52, 0.6, 0.5, 0.54});
+        cairo_fill(m);
+    });
+    cairo_push_group(cr);
+    CirclePath(cr, cx, cy, r);
     FillRadial(cr, cx, cy, r,
                {{0.0, white},
-                {0.22, Lighten(yellow, 0.5f)},
-                {0.55, yellow.WithAlpha(0.85f)},
-                {0.8, orange.WithAlpha(0.45f)},
+                {0.3, Lighten(yellow, 0.6f)},
+                {0.58, yellow.WithAlpha(0.9f)},
+                {0.8, orange.WithAlpha(0.5f)},
                 {1.0, orange.WithAlpha(0.0f)}});
-
-    // Short white-hot rays between them.
-    RaysPath(cr, cx, cy, r, r * 0.12, -kPi / 2.0 + kPi / 8.0, {0.5, 0.42, 0.52, 0.4, 0.48, 0.44, 0.5, 0.4});
-    FillRadial(cr, cx, cy, r * 0.52,
-               {{0.0, white}, {0.45, Lighten(yellow, 0.7f)}, {1.0, yellow.WithAlpha(0.0f)}});
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_mask(cr, rays);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_pattern_destroy(rays);
 
     // The core.
-    CirclePath(cr, cx, cy, r * 0.3);
-    FillRadial(cr, cx, cy, r * 0.3, {{0.0, white}, {0.55, white.WithAlpha(0.95f)}, {1.0, Lighten(yellow, 0.6f).WithAlpha(0.0f)}});
+    CirclePath(cr, cx, cy, r * 0.38);
+    FillRadial(cr, cx, cy, r * 0.38, {{0.0, white}, {0.6, white.WithAlpha(0.95f)}, {1.0, Lighten(yellow, 0.6f).WithAlpha(0.0f)}});
 }
 
 void PaintBlastRing(const Canvas& c, const SkinPalette& skin) {

@@ -553,7 +553,7 @@ void PaintVideoButton(const Canvas& c, const SkinPalette& skin, double boxWidth,
     PaintRaised(cr, m, m, w, h, lip, skin.revive);
     const double face = h - lip;
     const double cap = face * 0.5;
-    PaintVideoDisc(cr, m + cap + face * 0.04, m + cap, cap * 0.74, skin.revive);
+    PaintVideoDisc(cr, m + cap + face * 0.03, m + cap, cap * 0.68, skin.revive);
 }
 
 // The revive offer is the one button the player must notice in a hurry: it also gets a bright
@@ -568,23 +568,28 @@ void PaintReviveButton(const Canvas& c, const SkinPalette& skin) {
     SetColor(cr, Lighten(skin.revive, 0.65f), 0.8f);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    const double r = 15;
-    FourPointStarPath(cr, m + w - face * 0.42, m + face * 0.3, r, 0.22, r * 0.05);
-    SetColor(cr, Color::white(), 0.9f);
+    // The glint sits on the gloss in the right cap, clear of the label.
+    const double r = 14;
+    FourPointStarPath(cr, m + w - face * 0.3, m + face * 0.2, r, 0.22, r * 0.05);
+    SetColor(cr, Color::white(), 0.95f);
     cairo_fill(cr);
-    FourPointStarPath(cr, m + w - face * 0.62, m + face * 0.2, r * 0.5, 0.22, r * 0.05);
+    FourPointStarPath(cr, m + w - face * 0.46, m + face * 0.13, r * 0.5, 0.22, r * 0.05);
     cairo_fill(cr);
 }
 
 // The revive countdown: the number font thickened into a chunky numeral, with a warm rim, a
 // dark outline and a drop, so it holds up over whatever is dimmed behind it.
+//
+// Wide strokes of a curvy glyph are the dearest thing cairo draws here, so each outline is
+// stroked once into an alpha mask and painted from that as often as the look needs. The masks
+// are rasterised with cairo's 4x4 coverage: at this size it looks the same and costs half.
 void PaintCountdownDigit(const Canvas& c, const SkinPalette& skin, int digit) {
     cairo_t* cr = c.cr;
     const std::string text = std::to_string(digit);
     const double boxW = art_size::kCountdownDigitWidth, boxH = art_size::kCountdownDigitHeight;
     // How far each layer reaches beyond the glyph's own outline, from the inside out.
-    const double body = 8, rim = 10, outline = 9, drop = 13, margin = 6 + c.Px(1.0);
-    const double face = body, band = body + rim, edge = body + rim + outline;
+    const double face = 11, band = face + 9, edge = band + 9;
+    const double drop = 13, margin = 5 + c.Px(1.0);
 
     // One size for every digit, as large as the box allows for the widest of them.
     double size = DigitFontSize(boxH - 2 * (edge + margin) - drop);
@@ -598,38 +603,50 @@ void PaintCountdownDigit(const Canvas& c, const SkinPalette& skin, int digit) {
     }
     const double room = boxW - 2 * (edge + margin);
     if (widest > room) size *= room / widest;
-
     const double cx = boxW * 0.5, cy = boxH * 0.5 - drop * 0.5;
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    auto layer = [&](double dy, double reach, Color color, float alpha) {
-        CenteredTextPath(cr, text, cx, cy + dy, size);
-        SetColor(cr, color, alpha);
+
+    double x1, y1, x2, y2;  // the glyph's ink box
+    CenteredTextPath(cr, text, cx, cy, size);
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    auto grown = [&](double reach) {
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+        CenteredTextPath(cr, text, cx, cy, size);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_width(cr, 2 * reach);
         cairo_fill_preserve(cr);
         cairo_stroke(cr);
+        return cairo_pop_group(cr);
     };
-    layer(drop, edge, Shade(skin.countdownOutline, 0.3f), 0.55f);
-    layer(0, edge, skin.countdownOutline, 1.0f);
-    layer(0, band, skin.countdownRim, 1.0f);
-    // A light line along the top of the rim, as on the raised buttons.
-    layer(-rim * 0.35, face + rim * 0.35, Lighten(skin.countdownRim, 0.45f), 1.0f);
-    layer(0, face + rim * 0.15, Shade(skin.countdownRim, 0.12f), 1.0f);
-
+    auto paint = [&](cairo_pattern_t* mask, double dy, Color color) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, dy);
+        SetColor(cr, color);
+        cairo_mask(cr, mask);
+        cairo_restore(cr);
+    };
+    cairo_pattern_t* outer = grown(edge);
+    cairo_pattern_t* inner = grown(face);
+    paint(outer, drop, Shade(skin.countdownOutline, 0.3f).WithAlpha(0.55f));
+    paint(outer, 0, skin.countdownOutline);
+    cairo_pattern_t* rim = grown(band);
+    paint(rim, 0, skin.countdownRim);
+    cairo_pattern_destroy(rim);
+    // Light catches the rim above the face and it darkens below it, as on the raised buttons.
+    paint(inner, -4, Lighten(skin.countdownRim, 0.5f));
+    paint(inner, 3, Shade(skin.countdownRim, 0.15f));
     // The face: opaque in a group first, then its ramp painted only where it is.
-    double x1, y1, x2, y2;
-    CenteredTextPath(cr, text, cx, cy, size);
-    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     cairo_push_group(cr);
-    SetColor(cr, Color::white());
-    cairo_set_line_width(cr, 2 * face);
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
+    paint(inner, 0, Color::white());
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
     cairo_rectangle(cr, x1 - face, y1 - face, x2 - x1 + 2 * face, y2 - y1 + 2 * face);
     FillLinear(cr, 0, y1 - face, 0, y2 + face,
                {{0.0, skin.countdownFace}, {0.45, skin.countdownFace}, {1.0, skin.countdownFaceLow}});
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
+    cairo_pattern_destroy(inner);
+    cairo_pattern_destroy(outer);
 }
 
 // A title banner in the accent colour: a band for the engine's text, its two notched tails
@@ -637,8 +654,10 @@ void PaintCountdownDigit(const Canvas& c, const SkinPalette& skin, int digit) {
 void PaintRibbon(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double W = art_size::kRibbonWidth;
-    const double bandL = 100, bandR = W - 100, bandT = 16, bandB = 144, lip = 12;
-    const double tailT = 56, tailB = 164, tailIn = 162, tailOut = 6 + c.Px(1.0), notch = 40;
+    // The band's face is centred on the sprite's centre, where the engine puts the title.
+    const double lip = 11, bandT = 26, bandB = art_size::kRibbonHeight - bandT + lip, bandL = 100, bandR = W - 100;
+    const double tailT = 62, tailB = art_size::kRibbonHeight - 2 - c.Px(1.0), tailIn = 162, tailOut = 6 + c.Px(1.0);
+    const double notch = 38;
     const Color accent = skin.accent;
 
     for (double side : {-1.0, 1.0}) {
@@ -670,7 +689,7 @@ void PaintRibbon(const Canvas& c, const SkinPalette& skin) {
         cairo_set_dash(cr, nullptr, 0, 0);
     }
 
-    RoundedRectPath(cr, bandL, bandT + 8, bandR - bandL, bandB - bandT, 14);
+    RoundedRectPath(cr, bandL, bandT + 6, bandR - bandL, bandB - bandT, 14);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
     RoundedRectPath(cr, bandL, bandT, bandR - bandL, bandB - bandT, 14);
@@ -706,7 +725,7 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
 void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = art_size::kUnhappyFace * 0.5, cy = 112, r = 100;
-    Ellipse(cr, cx, 226, 78, 10);
+    Ellipse(cr, cx, 221, 80, 11);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
     CirclePath(cr, cx, cy + 6, r);
@@ -756,19 +775,38 @@ void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     cairo_fill(cr);
 }
 
-// A coin lying flat, seen from the front and a little above: its face an ellipse, its rim
-// showing below.
-void PaintFlatCoin(cairo_t* cr, double cx, double cy, double r, double thick, const SkinPalette& skin) {
+// A stack of coins lying flat, seen from the front and a little above: the rims of all of
+// them, and the face of the top one (the others' faces are hidden by the coin above). Each
+// coin sits a little off the one below, as stacked by hand.
+void PaintCoinStack(cairo_t* cr, double cx, double base, int coins, double r, double thick, const SkinPalette& skin) {
     constexpr double kTilt = 0.42;
-    Ellipse(cr, cx, cy + thick, r, r * kTilt);
-    cairo_rectangle(cr, cx - r, cy, 2 * r, thick);
+    auto shift = [](int i) { return i % 3 == 1 ? 3.0 : (i % 3 == 2 ? -2.0 : 0.0); };
+    for (int i = 0; i < coins; ++i) {
+        const double x = cx + shift(i), y = base - i * thick;
+        Ellipse(cr, x, y + thick, r, r * kTilt);
+        cairo_rectangle(cr, x - r, y, 2 * r, thick);
+    }
     FillLinear(cr, cx - r, 0, cx + r, 0,
                {{0.0, Shade(skin.coinDark, 0.18f)}, {0.35, skin.coinDark}, {0.7, Mix(skin.coinDark, skin.coinMid, 0.4f)},
                 {1.0, Shade(skin.coinDark, 0.22f)}});
-    Ellipse(cr, cx, cy, r, r * kTilt);
-    FillLinear(cr, cx - r * 0.6, cy - r * kTilt, cx + r * 0.6, cy + r * kTilt,
+    // The seams between the coins.
+    for (int i = 0; i < coins; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx + shift(i), base - i * thick + thick);
+        cairo_scale(cr, r, r * kTilt);
+        cairo_arc(cr, 0, 0, 1, 0.15, kPi - 0.15);
+        cairo_restore(cr);
+    }
+    SetColor(cr, Shade(skin.coinDark, 0.35f), 0.6f);
+    cairo_set_line_width(cr, thick * 0.16);
+    cairo_stroke(cr);
+
+    const double x = cx + shift(coins - 1), y = base - (coins - 1) * thick;
+    Ellipse(cr, x, y, r, r * kTilt);
+    FillLinear(cr, x - r * 0.6, y - r * kTilt, x + r * 0.6, y + r * kTilt,
                {{0.0, skin.coinLight}, {0.55, skin.coinMid}, {1.0, Mix(skin.coinMid, skin.coinDark, 0.45f)}});
-    Ellipse(cr, cx, cy, r * 0.74, r * 0.74 * kTilt);
+    Ellipse(cr, x, y, r * 0.74, r * 0.74 * kTilt);
     SetColor(cr, skin.coinDark, 0.55f);
     cairo_set_line_width(cr, r * 0.07);
     cairo_stroke(cr);
@@ -777,30 +815,22 @@ void PaintFlatCoin(cairo_t* cr, double cx, double cy, double r, double thick, co
 void PaintPrizeCoins(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double px = c.Px(1.0);
-    Ellipse(cr, 150, 262, 128, 20);
+    Ellipse(cr, 150, 262, 134, 22);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
-    const double r = 50, t = 11;
-    struct Stack {
-        double x, base;
-        int coins;
-    };
     // Back to front: the tall middle stack, then the two shorter ones beside it.
-    for (const Stack& st : {Stack{152, 200, 7}, Stack{82, 238, 4}, Stack{222, 242, 3}}) {
-        for (int i = 0; i < st.coins; ++i) {
-            const double jitter = (i % 3 == 1 ? 3.0 : (i % 3 == 2 ? -2.0 : 0.0));
-            PaintFlatCoin(cr, st.x + jitter, st.base - i * t, r, t, skin);
-        }
-    }
+    PaintCoinStack(cr, 154, 196, 8, 56, 12, skin);
+    PaintCoinStack(cr, 80, 236, 5, 56, 12, skin);
+    PaintCoinStack(cr, 220, 242, 3, 56, 12, skin);
     // Loose coins leaning against the heap, face on.
-    for (auto [x, y, radius, tilt] : {std::array{118.0, 214.0, 42.0, -0.3}, {190.0, 230.0, 36.0, 0.25}}) {
+    for (auto [x, y, radius, tilt] : {std::array{120.0, 212.0, 46.0, -0.3}, {196.0, 232.0, 38.0, 0.25}}) {
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, tilt);
         PaintCoin(cr, 0, 0, radius, skin, px);
         cairo_restore(cr);
     }
-    for (auto [x, y, size] : {std::array{70.0, 128.0, 18.0}, {236.0, 150.0, 14.0}, {196.0, 66.0, 11.0}}) {
+    for (auto [x, y, size] : {std::array{58.0, 120.0, 20.0}, {246.0, 158.0, 15.0}, {206.0, 44.0, 12.0}}) {
         FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
         SetColor(cr, Color::white(), 0.95f);
         cairo_fill(cr);

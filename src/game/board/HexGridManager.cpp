@@ -8,6 +8,7 @@
 #include "game/game/GameManager.h"
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
+#include "game/pieces/HexGroup.h"
 #include "game/powerups/HammerController.h"
 #include "game/powerups/TrashController.h"
 #include "game/powerups/UndoController.h"
@@ -137,9 +138,53 @@ std::string HexGridManager::HexGroupText() const {
     return text;
 }
 
+bool HexGridManager::IsMoveInProgress() const {
+    if (spawnable || IsResolving()) return true;
+    GameObject* piece = nextHexGroup.get();
+    auto* group = piece != nullptr ? piece->GetComponent<HexGroup>() : nullptr;
+    if (group == nullptr) return false;
+    return !group->enabled() || group->Action() == HexGroup::Actions::ToTarget ||
+           group->Action() == HexGroup::Actions::Up;
+}
+
 void HexGridManager::StoreHexGrid() {
+    if (IsMoveInProgress() && rest_.valid) {
+        engine::PlayerPrefs::SetString(PrefsHexGridString, rest_.board);
+        engine::PlayerPrefs::SetString(PrefsHexGroupString, rest_.piece);
+        if (scoreManager != nullptr) scoreManager->LastScore(rest_.score);
+        return;
+    }
     engine::PlayerPrefs::SetString(PrefsHexGridString, HexGridText());
     engine::PlayerPrefs::SetString(PrefsHexGroupString, HexGroupText());
+}
+
+void HexGridManager::TakeRestSnapshot() {
+    rest_.board = HexGridText();
+    rest_.piece = HexGroupText();
+    rest_.score = scoreManager != nullptr ? scoreManager->Score() : 0;
+    rest_.valid = true;
+}
+
+// A new piece waits on a board at rest: remember it, and in a running game write it down, so
+// that a process killed at any moment comes back to this board.
+void HexGridManager::Update() {
+    if (IsMoveInProgress()) return;
+    if (snapshotPending_) {
+        for (Hex* tile : NextHexGroupTiles()) {
+            if (tile->HexNumber() == -1) return;  // its numbers come on its first frame
+        }
+        snapshotPending_ = false;
+        TakeRestSnapshot();
+        snapshotUnwritten_ = true;
+    }
+    // Written only in a running game: at home, or paused over a restored game, the stored game
+    // is the one to keep.
+    GameManager* game = GameManager::Instance;
+    if (!snapshotUnwritten_ || game == nullptr || !game->IsPlay()) return;
+    snapshotUnwritten_ = false;
+    engine::PlayerPrefs::SetString(PrefsHexGridString, rest_.board);
+    engine::PlayerPrefs::SetString(PrefsHexGroupString, rest_.piece);
+    if (scoreManager != nullptr) scoreManager->LastScore(rest_.score);
 }
 
 namespace {
@@ -253,6 +298,7 @@ void HexGridManager::Spawn(GameObject* piece) {
         }
     }
     RefreshPowerUps();
+    if (nextHexGroup && !spawnable) snapshotPending_ = true;
 }
 
 void HexGridManager::RefreshPowerUps() {

@@ -73,6 +73,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
     // Geometry and queries.
     static engine::Vector2 GetPosition(const HexGridPos& hgp);
@@ -98,7 +99,13 @@ public:
     // Saving.
     std::string HexGridText() const;
     std::string HexGroupText() const;
+    // Writes the board and the waiting piece. While a move is under way (a piece launched and
+    // not yet followed by the next, a cascade running, or the piece already landed), what the
+    // board shows cannot be restored into a playable game, so the last board at rest is
+    // written instead, with its score: at most the move in progress is lost.
     void StoreHexGrid();
+    // True from a launch until the board is at rest with a new piece waiting.
+    bool IsMoveInProgress() const;
     // Rebuilds the board and the waiting piece from the stored texts. Texts that the rules
     // cannot have produced are refused whole and nothing changes: false.
     bool RestoreHexGrid();
@@ -148,7 +155,18 @@ private:
     void BlastCell(int x, int y);
     engine::Vector2 TilePosition(const HexGridPos& p) const;
 
+    void TakeRestSnapshot();
+
     int resolving_ = 0;
+    struct RestSnapshot {
+        std::string board;
+        std::string piece;
+        int score = 0;
+        bool valid = false;
+    };
+    RestSnapshot rest_;
+    bool snapshotPending_ = false;
+    bool snapshotUnwritten_ = false;
 };
 
 }  // namespace tazzle

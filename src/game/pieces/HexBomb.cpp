@@ -44,7 +44,12 @@ engine::Sequence HexBomb::Boom(engine::Ref<Hex> existHex) {
     co_await engine::Seconds(0.35);
     if (engine::AudioSource* source = audioSource.get()) source->Play();
     co_await engine::Seconds(0.15);
-    engine().Destroy(gameObject());
+    // A bomb tile's own blast is its last act: the grid let go of the tile when it went off.
+    engine::GameObject* done = gameObject();
+    if (engine::GameObject* tile = done->parentObject(); tile != nullptr && tile->GetComponent<Hex>() != nullptr) {
+        done = tile;
+    }
+    engine().Destroy(done);
 }
 
 }  // namespace tazzle

@@ -1,0 +1,107 @@
+// The daily bonus: once per universal-time calendar day, and what each button pays.
+#include <gtest/gtest.h>
+
+#include "game/rewards/DailyDate.h"
+#include "game/scoring/CoinManager.h"
+#include "engine/UiButton.h"
+#include "game/screens/PanelManager.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using testing_support::Device;
+using testing_support::GameRun;
+using tazzle::DailyDate;
+
+constexpr long long kDay = 86400;
+
+TEST(DailyDates, TheFormIsMonthDayYearAndOnlyThatFormReadsBack) {
+    EXPECT_EQ(DailyDate::FormatDate(0), "1/01/1970");
+    long long day = *DailyDate::ParseDate("12/31/2026");
+    EXPECT_EQ(DailyDate::FormatDate(day), "12/31/2026");
+    EXPECT_EQ(DailyDate::FormatDate(day + 1), "1/01/2027");
+    for (const char* bad : {"", "01/01/2027", "1/1/2027", "2027-01-01", "13/01/2027", "2/30/2027", "1/01/2027x"}) {
+        EXPECT_FALSE(DailyDate::ParseDate(bad)) << bad;
+    }
+}
+
+TEST(DailyDates, AnOfferComesOncePerCalendarDay) {
+    struct Case {
+        const char* why;
+        int storedDaysAgo;  // 99: nothing stored
+        bool offered;
+    } cases[] = {{"no date", 99, true}, {"yesterday", 1, true}, {"today", 0, false}, {"future", -3, false}};
+    for (const Case& c : cases) {
+        Device device;
+        engine::HeadlessBackend probe;
+        long long today = probe.clock().UnixSeconds() / kDay;
+        {
+            engine::PrefsStore p(device.storage);
+            p.Load();
+            if (c.storedDaysAgo != 99) p.SetString("lastDailyBonusDate", DailyDate::FormatDate(today - c.storedDaysAgo));
+            p.Flush();
+        }
+        GameRun run(device, 1, true, 1080, 1920, /*dailyBonusDue=*/true);
+        EXPECT_EQ(run.Shown("DailyBonusPanel"), c.offered) << c.why;
+        EXPECT_EQ(run.prefs().GetString("lastDailyBonusDate"), DailyDate::FormatDate(c.storedDaysAgo < 0 ? today - c.storedDaysAgo : today))
+            << c.why;
+    }
+}
+
+TEST(DailyDates, FromTwentyThreeFiftyNineToOneMinutePastMidnightIsANewDay) {
+    Device device;
+    GameRun run(device, 1, true, 1080, 1920, true);
+    auto& clock = run.backend().clock();
+    // Move to 23:59 of the current day and take the offer.
+    long long now = clock.UnixSeconds();
+    clock.Advance(static_cast<double>((now / kDay + 1) * kDay - 60 - now));
+    DailyDate* date = run.engine().Find("Canvas")->GetComponent<DailyDate>();
+    run.prefs().DeleteKey("lastDailyBonusDate");
+    EXPECT_TRUE(date->CheckRangeOfDates());
+    EXPECT_FALSE(date->CheckRangeOfDates()) << "the same day brings one offer only";
+    clock.Advance(120.0);
+    EXPECT_TRUE(date->CheckRangeOfDates()) << "calendar days, not 24 hours";
+}
+
+TEST(DailyBonus, TheFourPayouts) {
+    struct Case {
+        int bonusIndex;
+        const char* button;
+        int coins;
+        int undo;
+    } cases[] = {{0, "CollectButton", 25, 0}, {0, "DoubleButton", 50, 0}, {1, "CollectButton", 0, 2},
+                 {1, "DoubleButton", 0, 4}};
+    for (const Case& c : cases) {
+        Device device;
+        GameRun run(device, 1, true, 1080, 1920, true);
+        ASSERT_TRUE(run.Shown("DailyBonusPanel"));
+        // The kind of bonus is read when the popup is shown: show it again with the case's kind.
+        run.prefs().SetInt("BonusIndex", c.bonusIndex);
+        run.panels().dailyBonusPanel->SetActive(false);
+        run.panels().ShowDailyBonusPanel();
+        run.Step();
+        EXPECT_TRUE(run.Shown(c.bonusIndex == 0 ? "CoinBonus" : "UndoBonus"));
+        int coins = run.prefs().GetInt("coin", 50);
+        ASSERT_TRUE(run.Click(c.button)) << c.button;
+        run.Step(8);
+        EXPECT_EQ(run.prefs().GetInt("coin", 50) - coins, c.coins) << c.button << " " << c.bonusIndex;
+        EXPECT_EQ(run.prefs().GetInt("undo", 0), c.undo) << c.button << " " << c.bonusIndex;
+        EXPECT_FALSE(run.Shown("DailyBonusPanel"));
+    }
+}
+
+TEST(DailyBonus, ClosingForfeitsTheDayAndAFailedVideoKeepsThePopup) {
+    Device device;
+    GameRun run(device, 1, true, 1080, 1920, true);
+    run.platform().ads = engine::AdsMode::Fail;
+    int coins = run.prefs().GetInt("coin", 50);
+    ASSERT_TRUE(run.Click("DoubleButton"));
+    EXPECT_TRUE(run.Shown("DailyBonusPanel"));
+    EXPECT_TRUE(run.engine().Find("DoubleButton")->GetComponent<engine::ui::Button>()->interactable);
+    ASSERT_TRUE(run.Click("CloseButton"));
+    run.Step(8);
+    EXPECT_FALSE(run.Shown("DailyBonusPanel"));
+    EXPECT_EQ(run.prefs().GetInt("coin", 50), coins);
+}
+
+}  // namespace

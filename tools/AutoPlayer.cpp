@@ -1,0 +1,490 @@
+#include "AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "BoardInvariants.h"
+#include "Text.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/RectTransform.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/Hex.h"
+#include "game/pieces/HexGroup.h"
+#include "game/pieces/HexGroupControl.h"
+#include "game/scoring/ScoreManager.h"
+
+namespace tools {
+
+using engine::GameObject;
+using engine::InputEvent;
+using engine::Vector2;
+using tazzle::GameManager;
+using tazzle::Hex;
+using tazzle::HexGridManager;
+using tazzle::HexGroup;
+using tazzle::HexGroupControl;
+
+namespace {
+
+// Frames allowed for things that take a known, short time in the game; generous, so that only
+// a game that really hangs runs into them.
+constexpr int kTurnFrames = 30;       // a turn takes 3
+constexpr int kSlideBackFrames = 40;  // a refused piece slides back in 10
+constexpr int kRestFrames = 60 * 90;  // the longest cascades with bombs take a few seconds
+constexpr int kEnterFrames = 60 * 20;
+constexpr int kHoldFrames = 40;       // extra frames to bring the piece exactly to its release point
+constexpr int kAttempts = 48;         // releases tried for one piece: every turn and column
+
+std::string Key(const PieceModel& turned, int column, int row) {
+    std::string key;
+    for (const Cell& c : turned.offsets) key += Cat(c.x, ",", c.y, ";");
+    return Cat(key, "@", column, ",", row);
+}
+
+bool Near(Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; }
+
+// Where the finger must be for the piece to sit at `piece` after the next frame. The piece
+// floats spaceY above the finger, less a pull that grows while the finger is in the zone under
+// the middle of the board and shrinks outside it; the finger is put where the two agree.
+Vector2 FingerFor(const HexGroupControl& c, Vector2 piece) {
+    const float space = c.spaceY;
+    auto inZone = [&](Vector2 f, bool& clear) {
+        float dx = std::abs(f.x - c.touchTargetX);
+        clear = std::abs(dx - 1.4f) > 1e-3f && std::abs(f.y - c.touchTargetY) > 1e-3f;
+        return dx < 1.4f && f.y < c.touchTargetY;
+    };
+    bool clear = false;
+    Vector2 f{piece.x, piece.y - space + std::clamp(c.touchDistY - 0.2f, 0.0f, space)};
+    if (!inZone(f, clear) && clear) return f;
+    f = {piece.x, piece.y - space + std::clamp(c.touchDistY + 0.1f, 0.0f, space)};
+    if (inZone(f, clear) && clear) return f;
+    // Neither: hold the finger in the zone for the pull to build up; a later frame can hit.
+    return {piece.x, c.touchTargetY - 0.05f};
+}
+
+}  // namespace
+
+// ---- stats ----------------------------------------------------------------------------------
+
+double AutoplayStats::MeanScore() const {
+    if (scores.empty()) return 0.0;
+    double sum = 0.0;
+    for (int s : scores) sum += s;
+    return sum / static_cast<double>(scores.size());
+}
+
+int AutoplayStats::MaxScore() const { return scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end()); }
+
+std::string AutoplayStats::Summary() const {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "games=%d frames=%lld moves=%lld merges=%lld bombs=%lld mean_score=%.1f max_score=%d "
+                  "invariant_failures=%d",
+                  games, frames, moves, merges, bombs, MeanScore(), MaxScore(), invariantFailures);
+    return line;
+}
+
+// ---- what the bot sees ----------------------------------------------------------------------
+
+AutoPlayer::AutoPlayer(engine::Engine& engine, Push push, Stepper step, AutoplayStyle style)
+    : engine_(engine), push_(std::move(push)), step_(std::move(step)), style_(style) {}
+
+HexGridManager* AutoPlayer::Board() {
+    if (!board_) {
+        bombs_.clear();  // a new scene: whatever was tracked went with the old one
+        GameObject* o = engine_.Find("HexGridManager");
+        board_ = o != nullptr ? o->GetComponent<HexGridManager>() : nullptr;
+    }
+    return board_.get();
+}
+
+HexGroup* AutoPlayer::WaitingPiece() {
+    HexGridManager* board = Board();
+    if (board == nullptr || board->IsResolving() || board->Spawnable()) return nullptr;
+    GameObject* piece = board->nextHexGroup.get();
+    if (piece == nullptr || piece->IsDestroying()) return nullptr;
+    auto* group = piece->GetComponent<HexGroup>();
+    auto* control = piece->GetComponent<HexGroupControl>();
+    if (group == nullptr || control == nullptr || !group->enabled() || !control->enabled()) return nullptr;
+    if (group->Action() != HexGroup::Actions::None) return nullptr;
+    std::vector<Hex*> tiles = group->Tiles();
+    if (tiles.empty() || group->orderedChildren.size() != tiles.size()) return nullptr;  // not started yet
+    for (Hex* hex : tiles) {
+        if (hex->HexNumber() < 1) return nullptr;  // numbers are drawn at the tiles' first frame
+    }
+    return group;
+}
+
+bool AutoPlayer::GameOverShown() {
+    GameObject* panel = engine_.Find("GameOverPanel");
+    return panel != nullptr && panel->activeInHierarchy();
+}
+
+bool AutoPlayer::Frame(bool draw) {
+    if (stats_.stopped) return false;
+    if (!step_(draw)) stats_.stopped = true;
+    ++stats_.frames;
+    Observe();
+    return !stats_.stopped;
+}
+
+void AutoPlayer::Observe() {
+    HexGridManager* board = Board();
+    if (board != nullptr) {
+        // A bomb has gone off once its tile has left the grid.
+        for (auto it = bombs_.begin(); it != bombs_.end();) {
+            Hex* bomb = it->get();
+            bool held = false;
+            for (int x = 0; x < HexGridManager::column && bomb != nullptr && !held; ++x) {
+                for (int y = 0; y < HexGridManager::row && !held; ++y) held = board->GetHex(x, y) == bomb;
+            }
+            if (held) {
+                ++it;
+            } else {
+                ++stats_.bombs;
+                it = bombs_.erase(it);
+            }
+        }
+        for (int x = 0; x < HexGridManager::column; ++x) {
+            for (int y = 0; y < HexGridManager::row; ++y) {
+                Hex* hex = board->GetHex(x, y);
+                if (hex == nullptr || !hex->IsHexBomb()) continue;
+                if (std::find(bombs_.begin(), bombs_.end(), engine::Ref<Hex>(hex)) == bombs_.end()) bombs_.push_back(hex);
+            }
+        }
+    }
+
+    if (!scoreManager_) {
+        GameObject* canvas = engine_.Find("Canvas");
+        scoreManager_ = canvas != nullptr ? canvas->GetComponent<tazzle::ScoreManager>() : nullptr;
+        if (scoreManager_) lastScore_ = scoreManager_->Score();
+    }
+    if (tazzle::ScoreManager* score = scoreManager_.get()) {
+        if (score->Score() < lastScore_ && GameManager::Instance != nullptr && GameManager::Instance->IsPlay()) {
+            Fail(Cat("the score fell from ", lastScore_, " to ", score->Score()));
+        }
+        lastScore_ = score->Score();
+    }
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+Vector2 AutoPlayer::ToScreen(Vector2 world) const {
+    engine::Camera* camera = engine_.mainCamera();
+    if (camera == nullptr) return {};
+    engine::Vector3 s = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
+    return {s.x, static_cast<float>(engine_.ScreenHeight()) - s.y};
+}
+
+void AutoPlayer::PushAt(InputEvent::Kind kind, Vector2 world) {
+    Vector2 p = ToScreen(world);
+    push_({kind, p.x, p.y});
+}
+
+bool AutoPlayer::Tap(Vector2 world) {
+    PushAt(InputEvent::Kind::PointerMove, world);
+    PushAt(InputEvent::Kind::PointerDown, world);
+    if (!Frame()) return false;
+    PushAt(InputEvent::Kind::PointerUp, world);
+    return Frame();
+}
+
+GameObject* AutoPlayer::Shown(const std::string& panel, const std::string& control) const {
+    GameObject* p = engine_.Find(panel);
+    if (p == nullptr || !p->activeInHierarchy()) return nullptr;
+    if (control.empty()) return p;
+    std::vector<GameObject*> stack{p};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf()) continue;
+        if (o->name == control) return o;
+        for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
+    }
+    return nullptr;
+}
+
+bool AutoPlayer::Click(const std::string& panel, const std::string& control) {
+    // What can be pressed is what was last drawn.
+    if (!Frame(true)) return false;
+    GameObject* target = Shown(panel, control);
+    auto* rect = target != nullptr ? target->GetComponent<engine::RectTransform>() : nullptr;
+    auto* canvas = target != nullptr ? target->GetComponentInParent<engine::Canvas>() : nullptr;
+    if (rect == nullptr || canvas == nullptr) return Frame();
+    float k = canvas->ScaleFactor(engine_.ScreenWidth(), engine_.ScreenHeight());
+    Vector2 c = rect->drawnRect.center();
+    float x = c.x * k;
+    float y = static_cast<float>(engine_.ScreenHeight()) - c.y * k;
+    push_({InputEvent::Kind::PointerMove, x, y});
+    push_({InputEvent::Kind::PointerDown, x, y});
+    if (!Frame(true)) return false;
+    push_({InputEvent::Kind::PointerUp, x, y});
+    return Frame(true);
+}
+
+// ---- playing --------------------------------------------------------------------------------
+
+bool AutoPlayer::EnterGame() {
+    // What a player taps to get from each screen into a new game, the first that shows first.
+    struct Way {
+        const char* panel;
+        const char* control;
+    };
+    static constexpr Way kWays[] = {
+        {"GameOverPanel", "RetryButton"},
+        {"GameOverPanel", "TapText"},         // declines the revive offer
+        {"WelcomeBack", "ReplayButton"},      // a game saved before the run: start afresh
+        {"DailyBonusPanel", "CollectButton"},
+        {"WarningPanel", "CloseButton"},
+        {"ShopPanel", "CloseButton"},
+        {"SettingsPanel", "CloseButton"},
+        {"PausePanel", "ReplayButton"},
+        {"HomePanel", "PlayButton"},
+    };
+    for (int i = 0; i < kEnterFrames && !stats_.stopped; ++i) {
+        GameManager* game = GameManager::Instance;
+        if (game != nullptr && game->IsPlay() && !GameOverShown() && WaitingPiece() != nullptr) {
+            bool popup = false;
+            for (const Way& way : kWays) popup = popup || (Shown(way.panel) != nullptr && std::string(way.panel) != "HomePanel");
+            if (!popup) {
+                scoreManager_.reset();
+                Observe();
+                movesInGame_ = 0;
+                return true;
+            }
+        }
+        bool clicked = false;
+        for (const Way& way : kWays) {
+            if (Shown(way.panel, way.control) == nullptr) continue;
+            Click(way.panel, way.control);
+            clicked = true;
+            break;
+        }
+        if (!clicked) Frame();
+    }
+    return false;
+}
+
+AutoPlayer::Turn AutoPlayer::WaitForRest(const GameObject* previous) {
+    for (int i = 0; i < kRestFrames; ++i) {
+        HexGridManager* board = Board();
+        if (board != nullptr && !board->IsResolving()) {
+            if (GameOverShown()) return Turn::GameOver;
+            HexGroup* piece = WaitingPiece();
+            if (piece != nullptr && piece->gameObject() != previous) return Turn::Dropped;
+        }
+        if (!Frame()) return Turn::Stopped;
+    }
+    Fail(Cat("the board did not come to rest within ", kRestFrames, " frames of the drop"));
+    return Turn::Stuck;
+}
+
+AutoPlayer::Release AutoPlayer::Perform(const Placement& placement) {
+    engine::Ref<HexGroup> group = WaitingPiece();
+    if (!group) return Release::Replan;
+    PieceModel expected = PieceModel::From(*group).Turned(placement.taps);
+
+    for (int t = 0; t < placement.taps; ++t) {
+        if (!Tap(group->DefaultPos().xy())) return Release::Stopped;
+        for (int i = 0; i < kTurnFrames && group && group->Action() != HexGroup::Actions::None; ++i) {
+            if (!Frame()) return Release::Stopped;
+        }
+        if (!group || WaitingPiece() != group.get()) return Release::Replan;
+    }
+    if (PieceModel::From(*group).offsets != expected.offsets) return Release::Replan;
+
+    auto* control = group->GetComponent<HexGroupControl>();
+    const Vector2 rest = group->DefaultPos().xy();
+    const Vector2 target{static_cast<float>(placement.column) * HexGridManager::xStep,
+                         static_cast<float>(placement.releaseRow) * HexGridManager::yStepHalf};
+    PushAt(InputEvent::Kind::PointerMove, rest);
+    PushAt(InputEvent::Kind::PointerDown, rest);
+    if (!Frame()) return Release::Stopped;
+    if (!group || !control->isGrabed) return Release::Replan;
+
+    // The piece follows the finger only once it has left the tap radius; until then a release
+    // would be a tap, and turn the piece instead.
+    const Vector2 start = control->touchStartPosition;
+    const float slop = 2.0f * HexGroupControl::tapSlop;
+    bool left = false;
+    Vector2 finger = rest;
+    const int steps = std::max(1, style_.dragFrames);
+    for (int i = 1; i <= steps + kHoldFrames; ++i) {
+        float t = std::min(1.0f, static_cast<float>(i) / static_cast<float>(steps));
+        finger = FingerFor(*control, Vector2::Lerp(rest, target, t));
+        if (!left && Vector2::Distance(finger, start) <= slop) finger = {start.x, start.y + 2.0f * slop};
+        left = left || Vector2::Distance(finger, start) > slop;
+        PushAt(InputEvent::Kind::PointerMove, finger);
+        if (!Frame()) return Release::Stopped;
+        if (!group) return Release::Replan;
+        if (t >= 1.0f && left && Near(group->transform()->position().xy(), target)) break;
+    }
+    if (!Near(group->transform()->position().xy(), target)) ++stats_.modelMisses;
+
+    PushAt(InputEvent::Kind::PointerUp, finger);
+    if (!Frame()) return Release::Stopped;
+    if (!group) return Release::Replan;
+    HexGroup::Actions action = group->Action();
+    if (action == HexGroup::Actions::ToTarget) return Release::Taken;
+    for (int i = 0; i < kSlideBackFrames && group && group->Action() != HexGroup::Actions::None; ++i) {
+        if (!Frame()) return Release::Stopped;
+    }
+    return action == HexGroup::Actions::ToDefault ? Release::Refused : Release::Replan;
+}
+
+AutoPlayer::Turn AutoPlayer::PlayMove() {
+    if (WaitingPiece() == nullptr) {
+        Turn t = WaitForRest(nullptr);
+        if (t != Turn::Dropped) return t;
+    }
+    std::vector<std::string> refused;
+    bool candidatesLeft = true;
+    bool anyLanding = false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        HexGroup* group = WaitingPiece();
+        HexGridManager* board = Board();
+        if (group == nullptr || board == nullptr) {
+            Turn t = WaitForRest(nullptr);
+            if (t != Turn::Dropped) return t;
+            continue;
+        }
+        PieceModel piece = PieceModel::From(*group);
+        BoardCells cells = BoardCells::From(*board);
+        std::vector<Placement> plans = PlanMoves(cells, piece, true);
+        anyLanding = anyLanding || !plans.empty();
+        const Placement* choice = nullptr;
+        for (const Placement& p : plans) {
+            if (std::find(refused.begin(), refused.end(), Key(piece.Turned(p.taps), p.column, p.releaseRow)) ==
+                refused.end()) {
+                choice = &p;
+                break;
+            }
+        }
+        if (choice == nullptr) {
+            candidatesLeft = false;
+            break;
+        }
+        lastBoard_ = cells;
+        lastMove_ = Describe(*choice, piece);
+        const GameObject* dropped = group->gameObject();
+        switch (Perform(*choice)) {
+            case Release::Taken: {
+                ++stats_.moves;
+                ++movesInGame_;
+                Turn t = WaitForRest(dropped);
+                if (t == Turn::Stopped) return t;
+                CheckNow("after the drop");
+                for (int i = 0; i < style_.restFrames; ++i) {
+                    if (!Frame()) return Turn::Stopped;
+                }
+                return t;
+            }
+            case Release::Refused:
+                ++stats_.refusedReleases;
+                if (choice->checked) ++stats_.modelMisses;
+                refused.push_back(Key(piece.Turned(choice->taps), choice->column, choice->releaseRow));
+                break;
+            case Release::Replan:
+                ++stats_.modelMisses;
+                break;
+            case Release::Stopped:
+                return Turn::Stopped;
+        }
+    }
+    ++stats_.stuckGames;
+    if (!anyLanding) {
+        Fail("stuck: the game dealt a piece that cannot land without a tile leaving the board");
+    } else if (!candidatesLeft) {
+        Fail("stuck: the game refused every release of the piece it dealt");
+    } else {
+        std::fprintf(stderr, "autoplay: gave up on a piece after %d tries (game %d, move %d)\n", kAttempts,
+                     stats_.games + 1, movesInGame_ + 1);
+    }
+    return Turn::Stuck;
+}
+
+void AutoPlayer::RecordGameOver() {
+    ++stats_.games;
+    HexGridManager* board = Board();
+    if (board != nullptr) stats_.merges += board->mergeCount;
+    stats_.scores.push_back(scoreManager_ ? scoreManager_->Score() : 0);
+}
+
+int AutoPlayer::CheckNow(const std::string& when) {
+    HexGridManager* board = Board();
+    if (board == nullptr) return 0;
+    HexGroup* waiting = WaitingPiece();
+    std::vector<std::string> failures = CheckBoardAtRest(*board, waiting != nullptr ? waiting->gameObject() : nullptr);
+    for (const std::string& f : failures) Fail(Cat(when, ": ", f));
+    return static_cast<int>(failures.size());
+}
+
+const AutoplayStats& AutoPlayer::Play(int games) {
+    const int target = stats_.games + games;
+    while (stats_.games < target && !stats_.stopped) {
+        if (!EnterGame()) {
+            if (!stats_.stopped) Fail("could not start a game from the screen shown");
+            break;
+        }
+        while (!stats_.stopped) {
+            Turn t = PlayMove();
+            if (t == Turn::Dropped) continue;
+            if (t == Turn::GameOver) {
+                RecordGameOver();
+                break;
+            }
+            if (t == Turn::Stuck) {
+                // The developer key ends a game that cannot go on; without it the run ends here.
+                if (!GameManager::DeveloperShortcuts) {
+                    std::fprintf(stderr, "autoplay: a stuck game cannot be ended without the developer key\n");
+                    RecordGameOver();
+                    stats_.stopped = true;
+                    break;
+                }
+                push_({InputEvent::Kind::Key, 0.0f, 0.0f, engine::KeyCode::A});
+                for (int i = 0; i < 10 && !GameOverShown() && Frame(); ++i) {
+                }
+                RecordGameOver();
+                break;
+            }
+            break;  // stopped
+        }
+    }
+    return stats_;
+}
+
+// ---- reports --------------------------------------------------------------------------------
+
+std::string AutoPlayer::Describe(const Placement& p, const PieceModel& piece) const {
+    std::string numbers;
+    for (int n : piece.numbers) numbers += Cat(numbers.empty() ? "" : ",", n);
+    std::string text = Cat("piece ", numbers, " turned ", p.taps, " times, origin in column ", p.column,
+                           ", let go at row ", p.releaseRow, p.checked ? "" : " (unconfirmed)", "; expected to land at");
+    for (const Cell& c : p.landing) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, " (%d,%d)", c.x, c.y);
+        text += cell;
+    }
+    return text;
+}
+
+void AutoPlayer::Fail(const std::string& what) {
+    ++stats_.invariantFailures;
+    if (reported_ >= style_.reportLimit) return;
+    ++reported_;
+    std::fprintf(stderr, "autoplay: game %d, move %d, frame %lld: %s\n", stats_.games + 1, movesInGame_,
+                 engine_.time().frameCount, what.c_str());
+    if (!lastMove_.empty()) {
+        std::fprintf(stderr, "  last drop: %s\n  board before it:\n%s", lastMove_.c_str(), lastBoard_.Picture().c_str());
+    }
+    if (HexGridManager* board = Board()) {
+        std::fprintf(stderr, "  board now:\n%s  as saved: %s\n", BoardCells::From(*board).Picture().c_str(),
+                     board->HexGridText().c_str());
+    }
+}
+
+}  // namespace tools
