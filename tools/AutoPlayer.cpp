@@ -412,6 +412,7 @@ void AutoPlayer::RecordGameOver() {
     HexGridManager* board = Board();
     if (board != nullptr) stats_.merges += board->mergeCount;
     stats_.scores.push_back(scoreManager_ ? scoreManager_->Score() : 0);
+    std::fprintf(stderr, "DEBUG live=%zu moves=%d\n", engine::Object::LiveCount(), movesInGame_);
 }
 
 int AutoPlayer::CheckNow(const std::string& when) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -44,7 +46,10 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (kill_ > 0) ::kill(kill_, SIGKILL);
+        fs::remove_all(dir_);
+    }
 
     Result Run(std::vector<std::string> args) {
         std::vector<std::string> all = {TAZZLE_BINARY};
@@ -85,6 +90,7 @@ protected:
     std::string Data() const { return (dir_ / "data").string(); }
 
     fs::path dir_;
+    pid_t kill_ = -1;
 };
 
 TEST_F(Binary, HelpPrintsTheUsageAndTheScriptFormat) {
@@ -174,6 +180,87 @@ TEST_F(Binary, ACorruptPreferencesFileIsSetAsideAndTheGameStarts) {
     nlohmann::json prefs = Prefs();
     ASSERT_FALSE(prefs.is_discarded());
     EXPECT_EQ(prefs["ints"]["GameState"], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Drops pieces across the board, one every second, for as long as the run lasts.
+std::string LongPlayScript() {
+    std::string s = "20 click CloseButton\n40 click PlayButton\n";
+    const float columns[] = {0.3f, 1.0f, 1.9f, 2.6f, 3.5f, 1.4f, 3.0f};
+    long long f = 70;
+    for (int k = 0; k < 200; ++k, f += 60) {
+        float x = columns[k % 7];
+        s += std::to_string(f) + " down 1.925 -1.59 world\n";
+        for (int i = 1; i <= 6; ++i) {
+            float t = static_cast<float>(i) / 6.0f;
+            s += std::to_string(f + i) + " move " + std::to_string(1.925f + (x - 1.925f) * t) + " " +
+                 std::to_string(-1.59f + (0.3f + 1.59f) * t) + " world\n";
+        }
+        s += std::to_string(f + 8) + " up " + std::to_string(x) + " 0.3 world\n";
+    }
+    return s;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<std::string> all = {TAZZLE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+TEST_F(Binary, KilledAtAnyMomentTheSavedGameSurvivesAndComesBack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path script = Script(LongPlayScript());
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<int> when(300, 2500);  // milliseconds into the run
+    int resumed = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        pid_t pid = Spawn({"--data-dir", Data(), "--seed", std::to_string(kill), "--script", script.string(),
+                           "--frames", "1000000"},
+                          dir_ / "killed.log");
+        ASSERT_GT(pid, 0);
+        usleep(static_cast<useconds_t>(when(rng)) * 1000);
+        kill_ = pid;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        nlohmann::json saved = Prefs();
+        if (!fs::exists(dir_ / "data" / "prefs.json")) continue;  // killed before the first write
+        ASSERT_FALSE(saved.is_discarded()) << "kill " << kill << ": prefs.json must always parse";
+        int state = saved["ints"].value("GameState", 0);
+        std::string board = saved["strings"].value("HexGridString", "");
+        std::string piece = saved["strings"].value("HexGroupString", "");
+
+        Result restart = Run({"--data-dir", Data(), "--frames", "20"});
+        ASSERT_EQ(restart.exitCode, 0) << "kill " << kill << ": " << restart.err;
+        nlohmann::json after = Prefs();
+        ASSERT_FALSE(after.is_discarded());
+        if ((state == 1 || state == 2) && !board.empty()) {
+            EXPECT_EQ(after["ints"]["GameState"], 2) << "kill " << kill << ": offered back with the welcome back";
+            EXPECT_EQ(after["strings"]["HexGridString"], board) << "kill " << kill;
+            EXPECT_EQ(after["strings"]["HexGroupString"], piece) << "kill " << kill;
+            ++resumed;
+        }
+        // Each round starts a fresh game, so that every kill lands somewhere in play.
+        fs::remove(dir_ / "data" / "prefs.json");
+        fs::remove(dir_ / "data" / "prefs.json.bak");
+    }
+    EXPECT_GE(resumed, 10) << "most kills land in a running game";
+    kill_ = -1;
 }
 
 }  // namespace

@@ -202,24 +202,29 @@ void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const s
     });
 }
 
-cairo_pattern_t* CoarseMask(const Canvas& c, double coarseness, const std::function<void(cairo_t*)>& draw) {
-    const double k = c.pixelsPerUnit / std::max(1.0, coarseness);  // mask pixels per unit
+void PaintSoftened(const Canvas& c, double coarseness, const std::function<void(const Canvas&)>& draw) {
+    const double k = c.pixelsPerUnit / std::max(1.0, coarseness);  // coarse pixels per unit
     // One spare texel all round, so the filter fades the edge out instead of clamping it.
     const int w = static_cast<int>(std::ceil(c.width * k)) + 2, h = static_cast<int>(std::ceil(c.height * k)) + 2;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, 1, 1);
     cairo_scale(cr, k, k);
-    draw(cr);
+    draw(Canvas{cr, c.width, c.height, k});
     cairo_destroy(cr);
-    cairo_pattern_t* mask = cairo_pattern_create_for_surface(surface);
-    cairo_surface_destroy(surface);  // the pattern keeps it
-    cairo_matrix_t toMask;
-    cairo_matrix_init_translate(&toMask, 1, 1);
-    cairo_matrix_scale(&toMask, k, k);
-    cairo_pattern_set_matrix(mask, &toMask);
-    cairo_pattern_set_filter(mask, CAIRO_FILTER_BILINEAR);
-    return mask;
+    cairo_pattern_t* image = cairo_pattern_create_for_surface(surface);
+    cairo_matrix_t toImage;
+    cairo_matrix_init_translate(&toImage, 1, 1);
+    cairo_matrix_scale(&toImage, k, k);
+    cairo_pattern_set_matrix(image, &toImage);
+    cairo_pattern_set_filter(image, CAIRO_FILTER_BILINEAR);
+    cairo_save(c.cr);
+    cairo_set_source(c.cr, image);
+    cairo_paint(c.cr);
+    cairo_restore(c.cr);
+    cairo_pattern_destroy(image);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
 }
 
 Color Mix(Color a, Color b, float t) {

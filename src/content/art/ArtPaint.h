@@ -52,11 +52,10 @@ struct GradientStop {
 void FillRadial(cairo_t* cr, double cx, double cy, double radius, const std::vector<GradientStop>& stops);
 void FillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const std::vector<GradientStop>& stops);
 
-// An alpha mask of what `draw` paints (in the canvas's units), rasterised at 1/`coarseness` of
-// the canvas's resolution and scaled back up smoothly: its edges come out softened over about
-// `coarseness` device pixels, for the price of a small image instead of a blur. Use it with
-// cairo_mask on the same canvas; the caller destroys it.
-cairo_pattern_t* CoarseMask(const Canvas& c, double coarseness, const std::function<void(cairo_t*)>& draw);
+// Paints what `draw` paints on a canvas of 1/`coarseness` of this one's resolution, scaled
+// back up smoothly: every edge comes out softened over about `coarseness` device pixels, like
+// light, and the painting costs a fraction as much. For art that is soft all over.
+void PaintSoftened(const Canvas& c, double coarseness, const std::function<void(const Canvas&)>& draw);
 
 // --- shapes -------------------------------------------------------------------------------
 // Flat-topped hexagon (flats at top and bottom) with rounded corners. `apothem` is half the

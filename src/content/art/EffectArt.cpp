@@ -34,48 +34,40 @@ void RaysPath(cairo_t* cr, double cx, double cy, double radius, double inner, do
     RoundedPolygonPath(cr, points, inner * 0.25);
 }
 
-void PaintBlastFlash(const Canvas& c, const SkinPalette& skin) {
-    cairo_t* cr = c.cr;
-    const double cx = art_size::kBlastDiameter * 0.5, cy = cx;
-    const double r = cx - c.Px(1.0);
-    const Color white = Color::white();
-    const Color yellow = skin.bombSpark;
-    const Color orange = skin.blastOuter;
+void PaintBlastFlash(const Canvas& canvas, const SkinPalette& skin) {
+    // Soft all over, so it is painted coarse and scaled up: the rays' edges blur like light.
+    PaintSoftened(canvas, 3.0, [&skin](const Canvas& c) {
+        cairo_t* cr = c.cr;
+        const double cx = art_size::kBlastDiameter * 0.5, cy = cx;
+        const double r = cx - c.Px(1.0);
+        const Color white = Color::white();
+        const Color yellow = skin.bombSpark;
+        const Color orange = skin.blastOuter;
 
-    // A warm haze the size of the whole burst: what is left on screen as the flash fades.
-    CirclePath(cr, cx, cy, r);
-    FillRadial(cr, cx, cy, r,
-               {{0.0, Lighten(yellow, 0.6f).WithAlpha(0.9f)},
-                {0.3, yellow.WithAlpha(0.55f)},
-                {0.65, orange.WithAlpha(0.2f)},
-                {1.0, orange.WithAlpha(0.0f)}});
+        // A warm haze the size of the whole burst: what is left on screen as the flash fades.
+        CirclePath(cr, cx, cy, r);
+        FillRadial(cr, cx, cy, r,
+                   {{0.0, Lighten(yellow, 0.6f).WithAlpha(0.9f)},
+                    {0.3, yellow.WithAlpha(0.55f)},
+                    {0.65, orange.WithAlpha(0.2f)},
+                    {1.0, orange.WithAlpha(0.0f)}});
 
-    // Broad rays, unevenly long so the burst looks thrown rather than stamped, and short
-    // white-hot ones between them. Their shape is blurred like light, and the colour dies out
-    // before the tips.
-    cairo_pattern_t* rays = CoarseMask(c, 4.0, [&](cairo_t* m) {
-        RaysPath(m, cx, cy, r, r * 0.3, -kPi / 2.0, {0.98, 0.74, 0.9, 0.7, 0.95, 0.78, 0.86, 0.72, 0.92});
-        RaysPath(m, cx, cy, r, r * 0.2, -kPi / 2.0 + kPi / 9.0, {0.58, 0.5, 0.6, 0.48, 0.56, 0.52, 0.6, 0.5, 0.54});
-        cairo_fill(m);
+        // Rays, unevenly long so the burst looks thrown rather than stamped, and short
+        // white-hot ones between them; the colour dies out before the tips.
+        RaysPath(cr, cx, cy, r, r * 0.22, -kPi / 2.0, {0.98, 0.72, 0.9, 0.68, 0.95, 0.76, 0.86, 0.7, 0.93, 0.74});
+        RaysPath(cr, cx, cy, r, r * 0.16, -kPi / 2.0 + kPi / 10.0, {0.56, 0.48, 0.6, 0.46, 0.55, 0.5, 0.6, 0.47, 0.52, 0.5});
+        FillRadial(cr, cx, cy, r,
+                   {{0.0, white},
+                    {0.3, Lighten(yellow, 0.6f)},
+                    {0.62, yellow.WithAlpha(0.9f)},
+                    {0.85, orange.WithAlpha(0.55f)},
+                    {1.0, orange.WithAlpha(0.0f)}});
+
+        // The core.
+        CirclePath(cr, cx, cy, r * 0.4);
+        FillRadial(cr, cx, cy, r * 0.4,
+                   {{0.0, white}, {0.55, white.WithAlpha(0.95f)}, {1.0, Lighten(yellow, 0.6f).WithAlpha(0.0f)}});
     });
-    cairo_push_group(cr);
-    CirclePath(cr, cx, cy, r);
-    FillRadial(cr, cx, cy, r,
-               {{0.0, white},
-                {0.3, Lighten(yellow, 0.6f)},
-                {0.58, yellow.WithAlpha(0.9f)},
-                {0.8, orange.WithAlpha(0.5f)},
-                {1.0, orange.WithAlpha(0.0f)}});
-    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_mask(cr, rays);
-    cairo_pop_group_to_source(cr);
-    cairo_paint(cr);
-    cairo_pattern_destroy(rays);
-
-    // The core.
-    CirclePath(cr, cx, cy, r * 0.38);
-    FillRadial(cr, cx, cy, r * 0.38, {{0.0, white}, {0.6, white.WithAlpha(0.95f)}, {1.0, Lighten(yellow, 0.6f).WithAlpha(0.0f)}});
 }
 
 void PaintBlastRing(const Canvas& c, const SkinPalette& skin) {
