@@ -183,6 +183,8 @@ int RunGame(const Options& options) {
             tools::AutoPlayer bot(e, [&](const engine::InputEvent& event) { botInput.Push(event); }, stepper, style);
             const tools::AutoplayStats& stats = bot.Play(options.games);
             summary = stats.Summary();
+            std::fprintf(stderr, "autoplay: %d releases refused, %d surprises for the bot's model, %d games stuck\n",
+                         stats.refusedReleases, stats.modelMisses, stats.stuckGames);
             if (stats.invariantFailures > 0) exitCode = 1;
         } else if (options.headless) {
             RunUnpaced(e, options.frames, scripted, step);

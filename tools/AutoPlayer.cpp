@@ -16,6 +16,7 @@
 #include "game/pieces/HexGroup.h"
 #include "game/pieces/HexGroupControl.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/PanelManager.h"
 
 namespace tools {
 
@@ -120,8 +121,12 @@ HexGroup* AutoPlayer::WaitingPiece() {
 }
 
 bool AutoPlayer::GameOverShown() {
-    GameObject* panel = engine_.Find("GameOverPanel");
-    return panel != nullptr && panel->activeInHierarchy();
+    if (!panels_) {
+        GameObject* canvas = engine_.Find("Canvas");
+        panels_ = canvas != nullptr ? canvas->GetComponent<tazzle::PanelManager>() : nullptr;
+    }
+    tazzle::PanelManager* panels = panels_.get();
+    return panels != nullptr && panels->IsGameOverPanelShown();
 }
 
 bool AutoPlayer::Frame(bool draw) {
@@ -134,7 +139,8 @@ bool AutoPlayer::Frame(bool draw) {
 
 void AutoPlayer::Observe() {
     HexGridManager* board = Board();
-    if (board != nullptr) {
+    // Bombs are made and go off only while the board resolves.
+    if (board != nullptr && (board->IsResolving() || !bombs_.empty())) {
         // A bomb has gone off once its tile has left the grid.
         for (auto it = bombs_.begin(); it != bombs_.end();) {
             Hex* bomb = it->get();
@@ -254,6 +260,7 @@ bool AutoPlayer::EnterGame() {
                 scoreManager_.reset();
                 Observe();
                 movesInGame_ = 0;
+                inGame_ = true;
                 return true;
             }
         }
@@ -408,11 +415,11 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
 }
 
 void AutoPlayer::RecordGameOver() {
+    inGame_ = false;
     ++stats_.games;
     HexGridManager* board = Board();
     if (board != nullptr) stats_.merges += board->mergeCount;
     stats_.scores.push_back(scoreManager_ ? scoreManager_->Score() : 0);
-    std::fprintf(stderr, "DEBUG live=%zu moves=%d\n", engine::Object::LiveCount(), movesInGame_);
 }
 
 int AutoPlayer::CheckNow(const std::string& when) {
@@ -454,6 +461,11 @@ const AutoplayStats& AutoPlayer::Play(int games) {
             }
             break;  // stopped
         }
+    }
+    // A game cut short still counts the merges it made.
+    if (inGame_ && stats_.stopped) {
+        if (HexGridManager* board = Board()) stats_.merges += board->mergeCount;
+        inGame_ = false;
     }
     return stats_;
 }

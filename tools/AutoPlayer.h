@@ -22,6 +22,7 @@ namespace tazzle {
 class Hex;
 class HexGridManager;
 class HexGroup;
+class PanelManager;
 class ScoreManager;
 }  // namespace tazzle
 
@@ -51,7 +52,7 @@ struct AutoplayStats {
 struct AutoplayStyle {
     int dragFrames = 4;   // frames the finger takes from the resting spot to the release point
     int restFrames = 0;   // frames between two drops, so that a person watching can follow
-    int reportLimit = 100000;  // broken rules described in full on stderr; the rest are only counted
+    int reportLimit = 5;  // broken rules described in full on stderr; the rest are only counted
 };
 
 class AutoPlayer {
@@ -111,10 +112,12 @@ private:
 
     engine::Ref<tazzle::HexGridManager> board_;
     engine::Ref<tazzle::ScoreManager> scoreManager_;
+    engine::Ref<tazzle::PanelManager> panels_;
     int lastScore_ = 0;
     std::vector<engine::Ref<tazzle::Hex>> bombs_;
     int reported_ = 0;
     int movesInGame_ = 0;
+    bool inGame_ = false;
     std::string lastMove_;
     BoardCells lastBoard_;
 };

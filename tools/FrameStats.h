@@ -15,6 +15,7 @@ namespace tools {
 class FrameStats {
 public:
     void Add(double seconds) { samples_.push_back(static_cast<float>(seconds * 1000.0)); }
+    void Append(const FrameStats& other) { samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end()); }
     // One engine frame, timed.
     void Step(engine::Engine& e, bool draw);
 

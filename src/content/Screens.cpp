@@ -61,7 +61,7 @@ struct CoinCounter {
 CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position, const SkinPalette& skin,
                      std::function<void()> onClick) {
     GameObject* pill = ui::Box(e, parent, "Coins", anchor, position, {300.0f, 100.0f});
-    ui::AddImage(pill, "ui_pill", skin.pill);
+    ui::AddImage(pill, "ui_pill", Color::white());
     if (onClick) ui::AddButton(pill, std::move(onClick));
     GameObject* icon = ui::Box(e, &pill->transform(), "CoinIcon", {0.0f, 0.5f}, {55.0f, 0.0f}, {84.0f, 84.0f});
     ui::AddImage(icon, "ui_icon_coin", Color::white())->raycastTarget = false;
@@ -227,38 +227,39 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
     GameObject* tap = ui::Fill(e, &panel->transform(), "TapToContinueButton");
     ui::AddImage(tap, "", Color::clear());
     ui::AddButton(tap, [manager] { manager->OnClickTapToContinueButton(); });
-    GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 330.0f}, {900.0f, 90.0f});
+    GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 130.0f}, {900.0f, 90.0f});
     ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
     manager->tapToContinueButton = tap;
 
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 200.0f}, {960.0f, 1120.0f});
+    // Tall enough to hold the bottom bar, wherever the screen shape puts it.
+    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 20.0f}, {960.0f, 1560.0f});
     ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
     GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
     ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
     GameObject* title = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
     ui::AddText(title, "GAME OVER", 80.0f, skin.accentText);
-    GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -250.0f}, {800.0f, 200.0f});
+    GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -300.0f}, {800.0f, 220.0f});
     manager->scoreText = ui::AddText(score, "0", 170.0f, skin.panelText);
-    GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -390.0f}, {800.0f, 90.0f});
+    GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -460.0f}, {800.0f, 90.0f});
     manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, skin.panelText);
 
-    GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -500.0f}, {860.0f, 90.0f});
+    GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -600.0f}, {860.0f, 90.0f});
     ui::AddText(reviveText, "Continue?", 64.0f, skin.panelText);
     manager->reviveText = reviveText;
     for (int i = 0; i < 6; ++i) {
-        GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -700.0f},
+        GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -820.0f},
                                     {220.0f, 280.0f});
         ui::AddImage(digit, "ui_digit_" + std::to_string(i), Color::white())->raycastTarget = false;
         digit->SetActive(false);
         manager->numbers[static_cast<size_t>(i)] = digit;
     }
     engine::ui::Button* revive =
-        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 140.0f}, {560.0f, 200.0f},
+        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 330.0f}, {560.0f, 200.0f},
                         "ui_button_revive", Color::white(), "   REVIVE", 70.0f, skin.reviveText,
                         [manager] { manager->OnClickReviveButton(); });
     manager->reviveButton = revive->gameObject();
     engine::ui::Button* retry =
-        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 200.0f}, {520.0f, 180.0f},
+        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 420.0f}, {520.0f, 180.0f},
                         "ui_button_wide", Color::white(), "RETRY", 76.0f, skin.accentText,
                         [manager] { manager->OnClickRetryButton(); });
     manager->retryButton = retry->gameObject();
@@ -309,7 +310,7 @@ GameObject* BuildWelcomeBack(Engine& e, GameObject* canvas, const SkinPalette& s
                     "ui_button_wide", Color::white(), "CONTINUE", 64.0f, skin.accentText,
                     [welcome] { welcome->OnClickResumeButton(); });
     ui::LabelButton(e, &p.card->transform(), "ReplayButton", kBottom, {0.0f, 150.0f}, {420.0f, 140.0f}, "ui_pill",
-                    skin.pill, "NEW GAME", 56.0f, skin.pillText, [welcome] { welcome->OnClickReplayButton(); });
+                    Color::white(), "NEW GAME", 56.0f, skin.pillText, [welcome] { welcome->OnClickReplayButton(); });
     return p.root;
 }
 

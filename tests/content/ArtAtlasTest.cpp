@@ -88,9 +88,23 @@ std::vector<Expected> RequiredRegions() {
     out.push_back({"ui_pill", 300, 100});
     out.push_back({"ui_logo", 800, 300});
     for (const char* icon : {"play", "pause", "settings", "home", "replay", "hammer", "trash", "undo", "video", "skin",
-                             "close", "star", "share", "leaderboard", "sound", "music", "gift", "coin"}) {
+                             "close", "star", "share", "leaderboard", "sound", "music", "gift", "coin", "sound_off",
+                             "music_off", "plus", "rate", "no_wifi"}) {
         out.push_back({std::string("ui_icon_") + icon, 110, 110});
     }
+    out.push_back({"blast_flash", 1.6f, 1.6f});
+    out.push_back({"blast_ring", 1.6f, 1.6f});
+    out.push_back({"spark", 0.3f, 0.3f});
+    for (int d = 0; d <= 5; ++d) out.push_back({"ui_digit_" + std::to_string(d), 220, 280});
+    out.push_back({"ui_button_wide", 520, 180});
+    out.push_back({"ui_button_revive", 560, 200});
+    out.push_back({"ui_button_video_small", 420, 150});
+    out.push_back({"ui_unhappy", 240, 240});
+    out.push_back({"ui_bonus_coins", 300, 300});
+    out.push_back({"ui_bonus_undo", 300, 300});
+    out.push_back({"ui_ribbon", 820, 170});
+    out.push_back({"ui_badge", 64, 64});
+    out.push_back({"ui_card", 960, 1240});
     return out;
 }
 
@@ -197,20 +211,25 @@ TEST(ArtAtlasScaleTest, TinyAndInvalidScalesStillGiveUsableRegions) {
 }
 
 // A huge screen must not produce a sheet taller than a texture may be; the sprites keep their
-// on-screen size and only their resolution drops.
+// on-screen size and only their resolution drops, and no further than it must: the sheet is
+// left nearly as tall as a texture may be.
 TEST(ArtAtlasScaleTest, OversizedScaleShrinksTheSheetButKeepsNaturalSizes) {
-    const ArtScale huge{420.0f, 2.4f};
-    const Atlas atlas = content::BuildArtAtlas(content::Skin(1), huge);
-    EXPECT_LE(atlas.width, content::kAtlasMaxWidth);
-    EXPECT_LE(atlas.height, content::kAtlasMaxHeight);
-    const AtlasRegion& tile = Region(atlas, "tile_5");
-    const AtlasRegion& panel = Region(atlas, "ui_panel");
-    EXPECT_LT(tile.pixelsPerUnit, huge.worldPixelsPerUnit);
-    EXPECT_GT(tile.pixelsPerUnit, huge.worldPixelsPerUnit * 0.5f);
-    EXPECT_NEAR(static_cast<float>(tile.w) / tile.pixelsPerUnit, 1.6166f, 2.0f / tile.pixelsPerUnit);
-    EXPECT_NEAR(static_cast<float>(panel.h) / panel.pixelsPerUnit, 1000.0f, 2.0f / panel.pixelsPerUnit);
-    // Both kinds shrink together, so world and UI art stay equally sharp.
-    EXPECT_NEAR(tile.pixelsPerUnit / huge.worldPixelsPerUnit, panel.pixelsPerUnit / huge.uiPixelsPerRef, 1e-4f);
+    // A 1440 x 2560 phone, and a screen far beyond any phone.
+    for (const ArtScale huge : {ArtScale{237.0f, 1.3333f}, ArtScale{420.0f, 2.4f}}) {
+        SCOPED_TRACE(huge.worldPixelsPerUnit);
+        const Atlas atlas = content::BuildArtAtlas(content::Skin(1), huge);
+        EXPECT_LE(atlas.width, content::kAtlasMaxWidth);
+        EXPECT_LE(atlas.height, content::kAtlasMaxHeight);
+        EXPECT_GE(atlas.height, content::kAtlasMaxHeight * 9 / 10);
+        const AtlasRegion& tile = Region(atlas, "tile_5");
+        const AtlasRegion& panel = Region(atlas, "ui_panel");
+        EXPECT_LT(tile.pixelsPerUnit, huge.worldPixelsPerUnit);
+        EXPECT_GT(tile.pixelsPerUnit, huge.worldPixelsPerUnit * 0.3f);
+        EXPECT_NEAR(static_cast<float>(tile.w) / tile.pixelsPerUnit, 1.6166f, 2.0f / tile.pixelsPerUnit);
+        EXPECT_NEAR(static_cast<float>(panel.h) / panel.pixelsPerUnit, 1000.0f, 2.0f / panel.pixelsPerUnit);
+        // Both kinds shrink together, so world and UI art stay equally sharp.
+        EXPECT_NEAR(tile.pixelsPerUnit / huge.worldPixelsPerUnit, panel.pixelsPerUnit / huge.uiPixelsPerRef, 1e-4f);
+    }
 }
 
 // The sprites are painted on several threads; a race would show up as a difference.
@@ -309,14 +328,14 @@ struct Ink {
     std::vector<bool> mask;
 };
 
-// Pixels of a tile painted in its digit colour.
-Ink DigitInk(const Atlas& atlas, const AtlasRegion& r, Color digit) {
+// The pixels of a region for which `wanted` holds, with their bounding box.
+template <typename Pred>
+Ink InkWhere(const Atlas& atlas, const AtlasRegion& r, Pred wanted) {
     Ink ink;
     ink.mask.assign(static_cast<std::size_t>(r.w) * r.h, false);
     for (int y = 0; y < r.h; ++y) {
         for (int x = 0; x < r.w; ++x) {
-            const Px p = At(atlas, r, x, y);
-            if (p.a < 250 || ColourDistance(p, digit) > 45) continue;
+            if (!wanted(At(atlas, r, x, y))) continue;
             ink.mask[static_cast<std::size_t>(y) * r.w + x] = true;
             ++ink.count;
             ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
@@ -324,6 +343,21 @@ Ink DigitInk(const Atlas& atlas, const AtlasRegion& r, Color digit) {
         }
     }
     return ink;
+}
+
+// Pixels of a tile painted in its digit colour.
+Ink DigitInk(const Atlas& atlas, const AtlasRegion& r, Color digit) {
+    return InkWhere(atlas, r, [&](Px p) { return p.a >= 250 && ColourDistance(p, digit) <= 45; });
+}
+
+// How much two same-sized masks cover the same pixels (intersection over union).
+double Overlap(const Ink& a, const Ink& b) {
+    int both = 0, either = 0;
+    for (std::size_t k = 0; k < a.mask.size() && k < b.mask.size(); ++k) {
+        both += a.mask[k] && b.mask[k];
+        either += a.mask[k] || b.mask[k];
+    }
+    return either == 0 ? 1.0 : static_cast<double>(both) / either;
 }
 
 TEST_F(ArtAtlasTest, EveryTileShowsABigDigitCentredOnItsFace) {
@@ -436,14 +470,19 @@ TEST_F(ArtAtlasTest, PanelAndButtonsAreFilledWithTheSkinColours) {
         const SkinPalette& skin = content::Skin(s);
         const Atlas& atlas = Phone(s);
         SCOPED_TRACE("skin " + std::to_string(s));
-        const AtlasRegion& panel = Region(atlas, "ui_panel");
-        EXPECT_LE(ColourDistance(Centre(atlas, panel), skin.panel), 6);
-        EXPECT_EQ(Centre(atlas, panel).a, 255);
-        // Soft shadow below the body: partly transparent, fading to nothing at the edge.
-        const Px below = At(atlas, panel, panel.w / 2, panel.h - 14);
-        EXPECT_GT(below.a, 0);
-        EXPECT_LT(below.a, 200);
-        EXPECT_EQ(At(atlas, panel, panel.w / 2, panel.h - 1).a, 0);
+        for (const char* name : {"ui_panel", "ui_card"}) {
+            SCOPED_TRACE(name);
+            const AtlasRegion& panel = Region(atlas, name);
+            EXPECT_LE(ColourDistance(Centre(atlas, panel), skin.panel), 6);
+            EXPECT_EQ(Centre(atlas, panel).a, 255);
+            // Soft shadow below the body: partly transparent, fading to nothing at the edge.
+            const Px below = At(atlas, panel, panel.w / 2, panel.h - 14);
+            EXPECT_GT(below.a, 0);
+            EXPECT_LT(below.a, 200);
+            EXPECT_EQ(At(atlas, panel, panel.w / 2, panel.h - 1).a, 0);
+            // Rounded corners.
+            EXPECT_EQ(At(atlas, panel, 20, 12).a, 0);
+        }
         const AtlasRegion& play = Region(atlas, "ui_button_play");
         EXPECT_LE(ColourDistance(At(atlas, play, play.w * 2 / 3, play.h / 2), skin.accent), 60);
         EXPECT_EQ(At(atlas, play, 0, 0).a, 0);
@@ -454,7 +493,8 @@ TEST_F(ArtAtlasTest, PanelAndButtonsAreFilledWithTheSkinColours) {
 
 TEST_F(ArtAtlasTest, TheTwoSkinsLookDifferent) {
     // Board, panels and buttons change character between day and night.
-    for (const char* name : {"cell_empty", "ui_panel", "ui_button_play", "ui_button_round", "ui_pill", "tile_bomb"}) {
+    for (const char* name : {"cell_empty", "ui_panel", "ui_button_play", "ui_button_round", "ui_pill", "tile_bomb",
+                             "ui_card", "ui_button_wide", "ui_ribbon"}) {
         SCOPED_TRACE(name);
         const AtlasRegion& a = Region(Phone(0), name);
         const AtlasRegion& b = Region(Phone(1), name);
@@ -479,6 +519,406 @@ TEST_F(ArtAtlasTest, TheTwoSkinsLookDifferent) {
     EXPECT_LT(Luma(Px{Byte(content::Skin(1).background.r), Byte(content::Skin(1).background.g),
                       Byte(content::Skin(1).background.b), 255}),
               50.0f);
+}
+
+// --- effects ---------------------------------------------------------------------------------
+
+// Mean alpha of the pixels whose distance from the centre, as a fraction of half the width, is
+// in [from, to).
+double MeanAlphaInRing(const Atlas& atlas, const AtlasRegion& r, double from, double to) {
+    const double half = r.w * 0.5;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < r.h; ++y) {
+        for (int x = 0; x < r.w; ++x) {
+            const double d = std::hypot(x + 0.5 - half, y + 0.5 - r.h * 0.5) / half;
+            if (d < from || d >= to) continue;
+            sum += At(atlas, r, x, y).a;
+            ++n;
+        }
+    }
+    return n == 0 ? 0.0 : sum / n;
+}
+
+// Animations scale these up and fade them; a hard rim or a filled box would show at once.
+TEST_F(ArtAtlasTest, EffectSpritesFadeToNothingAtTheirEdges) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        for (const Atlas* atlas : {&Small(s), &Phone(s)}) {
+            for (const char* name : {"blast_flash", "blast_ring", "spark"}) {
+                SCOPED_TRACE(std::string(name) + " skin " + std::to_string(s));
+                const AtlasRegion& r = Region(*atlas, name);
+                for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}}) {
+                    EXPECT_EQ(At(*atlas, r, x, y).a, 0);
+                }
+                for (auto [x, y] : {std::pair{0, r.h / 2}, {r.w - 1, r.h / 2}, {r.w / 2, 0}, {r.w / 2, r.h - 1}}) {
+                    EXPECT_LE(At(*atlas, r, x, y).a, 12) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ArtAtlasTest, BlastFlashIsAWarmBurstAroundAWhiteHotCore) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        SCOPED_TRACE("skin " + std::to_string(s));
+        const Atlas& atlas = Phone(s);
+        const AtlasRegion& r = Region(atlas, "blast_flash");
+        const Px core = Centre(atlas, r);
+        EXPECT_GE(core.a, 240);
+        EXPECT_GE(std::min({core.r, core.g, core.b}), 235);
+        // Brightest in the middle, fading out on the way to the edge.
+        const double inner = MeanAlphaInRing(atlas, r, 0.1, 0.2), middle = MeanAlphaInRing(atlas, r, 0.4, 0.5),
+                     outer = MeanAlphaInRing(atlas, r, 0.8, 0.9);
+        EXPECT_GT(inner, middle + 40);
+        EXPECT_GT(middle, outer + 30);
+        EXPECT_GT(outer, 2.0);  // the haze reaches out that far
+        // Rays: round the burst, the strength comes and goes; and the colour is warm.
+        const double cx = r.w * 0.5, cy = r.h * 0.5, radius = r.w * 0.5 * 0.62;
+        int weakest = 255, strongest = 0;
+        long warmth = 0;
+        for (int i = 0; i < 360; ++i) {
+            const double a = i * 3.14159265358979 / 180.0;
+            const Px p = At(atlas, r, static_cast<int>(cx + std::cos(a) * radius), static_cast<int>(cy + std::sin(a) * radius));
+            weakest = std::min(weakest, p.a), strongest = std::max(strongest, p.a);
+            warmth += p.r - p.b;
+        }
+        EXPECT_GT(strongest, 2 * weakest + 40);
+        EXPECT_GT(warmth / 360, 60);
+    }
+}
+
+TEST_F(ArtAtlasTest, BlastRingIsAThinBrightBandAroundNothing) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        SCOPED_TRACE("skin " + std::to_string(s));
+        const Atlas& atlas = Phone(s);
+        const AtlasRegion& r = Region(atlas, "blast_ring");
+        EXPECT_EQ(Centre(atlas, r).a, 0);
+        EXPECT_LT(MeanAlphaInRing(atlas, r, 0.0, 0.55), 1.0);
+        // The crest: somewhere near the rim, a ring of bright, nearly opaque pixels.
+        double crest = 0;
+        for (double d = 0.7; d < 1.0; d += 0.02) crest = std::max(crest, MeanAlphaInRing(atlas, r, d, d + 0.02));
+        EXPECT_GT(crest, 200);
+        const Px top = At(atlas, r, r.w / 2, static_cast<int>(r.h * 0.5 * (1.0 - 0.915)));
+        EXPECT_GE(std::min({top.r, top.g, top.b}), 200);
+        // Thin: most of the box stays see-through.
+        int solid = 0;
+        for (int y = 0; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) solid += At(atlas, r, x, y).a >= 128;
+        }
+        EXPECT_LT(static_cast<double>(solid) / (r.w * r.h), 0.2);
+    }
+}
+
+TEST_F(ArtAtlasTest, SparkIsAFourPointedTwinkle) {
+    for (const Atlas* atlas : {&Small(0), &Phone(1)}) {
+        const AtlasRegion& r = Region(*atlas, "spark");
+        const Px core = Centre(*atlas, r);
+        EXPECT_GE(core.a, 250);
+        EXPECT_GE(std::min({core.r, core.g, core.b}), 245);
+        // Out along the axes the points are solid; at the same distance on the diagonals only
+        // the glow remains.
+        const double d = r.w * 0.5 * 0.6, c = r.w * 0.5;
+        for (int k = 0; k < 4; ++k) {
+            const double axis = k * 3.14159265358979 / 2.0, diagonal = axis + 3.14159265358979 / 4.0;
+            const Px onAxis = At(*atlas, r, static_cast<int>(c + std::cos(axis) * d), static_cast<int>(c + std::sin(axis) * d));
+            const Px between =
+                At(*atlas, r, static_cast<int>(c + std::cos(diagonal) * d), static_cast<int>(c + std::sin(diagonal) * d));
+            EXPECT_GT(onAxis.a, between.a + 80) << "point " << k;
+        }
+    }
+}
+
+// --- new glyphs and pictures -------------------------------------------------------------------
+
+bool Opaque(Px p) { return p.a > 128; }
+
+// The bar of a switched-off glyph runs from the top left to the bottom right, with a gap cut
+// through the glyph on either side of it so it reads at a glance.
+TEST_F(ArtAtlasTest, SwitchedOffIconsAreTheirGlyphCrossedOut) {
+    const Atlas& atlas = Phone(0);
+    struct Case {
+        const char* off;
+        const char* on;  // null when there is no switched-on glyph to compare with
+    };
+    for (const Case& c : {Case{"ui_icon_sound_off", "ui_icon_sound"}, Case{"ui_icon_music_off", "ui_icon_music"},
+                          Case{"ui_icon_no_wifi", nullptr}}) {
+        SCOPED_TRACE(c.off);
+        const AtlasRegion& off = Region(atlas, c.off);
+        int onBar = 0;
+        for (int i = 0; i <= 20; ++i) {
+            const int p = static_cast<int>(off.w * (0.25 + 0.5 * i / 20.0));
+            onBar += Opaque(At(atlas, off, p, p));
+        }
+        EXPECT_GE(onBar, 20);
+        if (c.on == nullptr) continue;
+        const AtlasRegion& on = Region(atlas, c.on);
+        ASSERT_EQ(on.w, off.w);
+        int kept = 0, away = 0, cut = 0, gap = 0;
+        for (int y = 0; y < on.h; ++y) {
+            for (int x = 0; x < on.w; ++x) {
+                if (!Opaque(At(atlas, on, x, y))) continue;
+                const double fromBar = std::abs(x - y) / std::sqrt(2.0) / on.w;  // distance from the diagonal
+                const bool visible = Opaque(At(atlas, off, x, y));
+                if (fromBar > 0.2) ++away, kept += visible;
+                if (fromBar > 0.075 && fromBar < 0.105) ++gap, cut += !visible;
+            }
+        }
+        EXPECT_GT(kept, away * 95 / 100);  // the same glyph away from the bar
+        ASSERT_GT(gap, 0);
+        EXPECT_GT(cut, gap * 9 / 10);  // and cleared beside it
+    }
+}
+
+TEST_F(ArtAtlasTest, NewIconsDoNotRepeatOldOnes) {
+    const Atlas& atlas = Phone(1);
+    auto glyph = [&](const char* name) { return InkWhere(atlas, Region(atlas, name), Opaque); };
+    for (auto [a, b] : {std::pair{"ui_icon_rate", "ui_icon_star"}, {"ui_icon_plus", "ui_icon_close"},
+                        {"ui_icon_no_wifi", "ui_icon_sound_off"}, {"ui_icon_rate", "ui_icon_gift"}}) {
+        EXPECT_LT(Overlap(glyph(a), glyph(b)), 0.6) << a << " vs " << b;
+    }
+    // The heart and the plus are mirror-symmetric, as drawn.
+    for (const char* name : {"ui_icon_rate", "ui_icon_plus"}) {
+        const AtlasRegion& r = Region(atlas, name);
+        const Ink ink = glyph(name);
+        int mirrored = 0;
+        for (int y = 0; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) {
+                mirrored += ink.mask[y * r.w + x] && ink.mask[y * r.w + (r.w - 1 - x)];
+            }
+        }
+        EXPECT_GT(mirrored, ink.count * 9 / 10) << name;
+    }
+}
+
+// The engine tints the badge; a coloured badge would come out a different colour than asked.
+TEST_F(ArtAtlasTest, BadgeIsANeutralDiscReadyForTinting) {
+    for (const Atlas* atlas : {&Small(0), &Phone(1)}) {
+        const AtlasRegion& r = Region(*atlas, "ui_badge");
+        const Px centre = Centre(*atlas, r);
+        EXPECT_EQ(centre.a, 255);
+        EXPECT_GE(std::min({centre.r, centre.g, centre.b}), 250);
+        int covered = 0;
+        for (int y = 0; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) {
+                const Px p = At(*atlas, r, x, y);
+                covered += p.a > 128;
+                // Below that the straight colour is rounding noise of a nearly clear texel.
+                if (p.a < 64) continue;
+                ASSERT_LE(std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}), 8) << x << "," << y;
+            }
+        }
+        const double coverage = static_cast<double>(covered) / (r.w * r.h);
+        EXPECT_GT(coverage, 0.6);  // a disc filling its box...
+        EXPECT_LT(coverage, 0.8);   // ...but round
+        EXPECT_EQ(At(*atlas, r, 0, 0).a, 0);
+    }
+}
+
+// The engine writes a label over these; only the revive offers carry a glyph, in their left
+// cap, and every video offer wears the revive colour.
+TEST_F(ArtAtlasTest, LabelButtonsKeepTheirMiddleFreeForText) {
+    struct Case {
+        const char* name;
+        bool video;
+        double lip;  // reference pixels of bottom edge under the face
+    };
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        const SkinPalette& skin = content::Skin(s);
+        const Atlas& atlas = Phone(s);
+        for (const Case& c : {Case{"ui_button_wide", false, 16}, Case{"ui_button_revive", true, 18},
+                              Case{"ui_button_video_small", true, 13}}) {
+            SCOPED_TRACE(std::string(c.name) + " skin " + std::to_string(s));
+            const AtlasRegion& r = Region(atlas, c.name);
+            const Color body = c.video ? skin.revive : skin.accent;
+            const int face = r.h - static_cast<int>(c.lip);
+            // The text area: right of any glyph, below the gloss, above the lip.
+            const int fromX = c.video ? r.w * 2 / 5 : r.w / 8;
+            for (int y = face * 46 / 100; y < face * 80 / 100; y += 3) {
+                for (int x = fromX; x < r.w * 85 / 100; x += 3) {
+                    ASSERT_LE(ColourDistance(At(atlas, r, x, y), body), 60) << x << "," << y;
+                }
+            }
+            EXPECT_EQ(At(atlas, r, 0, 0).a, 0);
+            if (!c.video) continue;
+            // A white disc in the left cap, the camera on it in the button's colour.
+            const int capX = face / 2, capY = face / 2;
+            const Px rimOfDisc = At(atlas, r, capX, capY - face * 30 / 100);
+            EXPECT_GE(std::min({rimOfDisc.r, rimOfDisc.g, rimOfDisc.b}), 235);
+            const Px camera = At(atlas, r, capX - face * 10 / 100, capY);
+            EXPECT_LE(ColourDistance(camera, body), 90);
+        }
+    }
+}
+
+TEST_F(ArtAtlasTest, RibbonHasAPlainBandCentredForTheTitleAndNotchedTails) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        SCOPED_TRACE("skin " + std::to_string(s));
+        const SkinPalette& skin = content::Skin(s);
+        const Atlas& atlas = Phone(s);
+        const AtlasRegion& r = Region(atlas, "ui_ribbon");
+        for (int x = r.w / 5; x < r.w * 4 / 5; x += 2) {
+            ASSERT_LE(ColourDistance(At(atlas, r, x, r.h / 2), skin.accent), 60) << x;
+        }
+        // The band's face, top to bottom down the middle (above its darker lip), is centred on
+        // the sprite.
+        const Color a = skin.accent;
+        const float accentLuma = Luma(Px{Byte(a.r), Byte(a.g), Byte(a.b), 255});
+        int top = -1, bottom = -1;
+        for (int y = 0; y < r.h; ++y) {
+            const Px p = At(atlas, r, r.w / 2, y);
+            if (p.a == 255 && Luma(p) >= accentLuma * 0.85f) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR((top + bottom) * 0.5, r.h * 0.5, r.h * 0.025);
+        EXPECT_GT(bottom - top, r.h / 2);
+        // Each tail: darker than the band, with a V cut into its outer end.
+        for (int side = 0; side < 2; ++side) {
+            auto x = [&](int fromEdge) { return side == 0 ? fromEdge : r.w - 1 - fromEdge; };
+            const int middle = r.h * 114 / 170, upper = r.h * 76 / 170;
+            EXPECT_EQ(At(atlas, r, x(r.w * 20 / 820), middle).a, 0) << "notch, side " << side;
+            const Px tail = At(atlas, r, x(r.w * 20 / 820), upper);
+            EXPECT_EQ(tail.a, 255) << "side " << side;
+            EXPECT_LT(Luma(tail), accentLuma) << "side " << side;
+            EXPECT_EQ(At(atlas, r, x(0), 0).a, 0);
+        }
+    }
+}
+
+// The revive countdown is read in a hurry over a dimmed screen: light face, warm rim and dark
+// outline, one size for every digit, and a drop below.
+TEST_F(ArtAtlasTest, CountdownDigitsAreChunkyOutlinedAndDistinct) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        const SkinPalette& skin = content::Skin(s);
+        const Atlas& atlas = Phone(s);
+        std::vector<Ink> faces;
+        for (int d = 0; d <= 5; ++d) {
+            const std::string name = "ui_digit_" + std::to_string(d);
+            SCOPED_TRACE(name + " skin " + std::to_string(s));
+            const AtlasRegion& r = Region(atlas, name);
+            const Ink face = InkWhere(atlas, r, [&](Px p) {
+                return p.a == 255 && std::min(ColourDistance(p, skin.countdownFace), ColourDistance(p, skin.countdownFaceLow)) <= 30;
+            });
+            const Ink rim = InkWhere(atlas, r, [&](Px p) { return p.a == 255 && ColourDistance(p, skin.countdownRim) <= 40; });
+            const Ink outline =
+                InkWhere(atlas, r, [&](Px p) { return p.a == 255 && ColourDistance(p, skin.countdownOutline) <= 40; });
+            const Ink any = InkWhere(atlas, r, [](Px p) { return p.a > 0; });
+            ASSERT_GT(face.count, r.w * r.h / 14) << "a face too thin to read, or the font failed";
+            EXPECT_GT(rim.count, r.w * r.h / 40);
+            EXPECT_GT(outline.count, r.w * r.h / 40);
+            EXPECT_NEAR((face.minX + face.maxX) * 0.5, r.w * 0.5, r.w * 0.04);
+            EXPECT_GT(face.maxY - face.minY, r.h * 0.55);
+            EXPECT_GE(any.minY, 1);  // nothing clipped by the box
+            EXPECT_LE(any.maxY, r.h - 2);
+            EXPECT_GT(any.maxY - face.maxY, face.minY - any.minY + 6);  // the drop
+            // From the left edge in, along the middle of the face: outline, then rim, then face.
+            const int y = (face.minY + face.maxY) / 2;
+            int firstOutline = -1, firstRim = -1, firstFace = -1;
+            for (int x = 0; x < r.w; ++x) {
+                const std::size_t k = static_cast<std::size_t>(y) * r.w + x;
+                if (firstOutline < 0 && outline.mask[k]) firstOutline = x;
+                if (firstRim < 0 && rim.mask[k]) firstRim = x;
+                if (firstFace < 0 && face.mask[k]) firstFace = x;
+            }
+            ASSERT_GE(firstOutline, 0);
+            EXPECT_LT(firstOutline, firstRim);
+            EXPECT_LT(firstRim, firstFace);
+            faces.push_back(face);
+        }
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const double height = faces[i].maxY - faces[i].minY;
+            EXPECT_NEAR(height, faces[0].maxY - faces[0].minY, (faces[0].maxY - faces[0].minY) * 0.05) << i;
+            for (std::size_t j = i + 1; j < faces.size(); ++j) EXPECT_LT(Overlap(faces[i], faces[j]), 0.75) << i << " vs " << j;
+        }
+    }
+}
+
+TEST_F(ArtAtlasTest, UnhappyFaceFrowns) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        SCOPED_TRACE("skin " + std::to_string(s));
+        const SkinPalette& skin = content::Skin(s);
+        const Atlas& atlas = Phone(s);
+        const AtlasRegion& r = Region(atlas, "ui_unhappy");
+        const Px cheek = At(atlas, r, r.w * 7 / 10, r.h * 6 / 10);
+        EXPECT_EQ(cheek.a, 255);
+        EXPECT_GT(cheek.r, 200);  // a yellow face
+        EXPECT_GT(cheek.g, 140);
+        EXPECT_LT(cheek.b, 140);
+        const Ink ink = InkWhere(atlas, r, [&](Px p) { return p.a == 255 && ColourDistance(p, skin.emojiInk) <= 40; });
+        // Two eyes, one each side of the middle, at the same height.
+        auto inkIn = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) n += ink.mask[static_cast<std::size_t>(y) * r.w + x];
+            }
+            return n;
+        };
+        const int eyeTop = r.h * 35 / 100, eyeBottom = r.h * 52 / 100;
+        EXPECT_GT(inkIn(r.w * 25 / 100, eyeTop, r.w * 45 / 100, eyeBottom), 150);
+        EXPECT_GT(inkIn(r.w * 55 / 100, eyeTop, r.w * 75 / 100, eyeBottom), 150);
+        // The mouth, below the eyes: its middle rides higher than its corners.
+        const int mouthTop = r.h * 58 / 100;
+        int minX = r.w, maxX = -1;
+        for (int y = mouthTop; y < r.h; ++y) {
+            for (int x = 0; x < r.w; ++x) {
+                if (ink.mask[static_cast<std::size_t>(y) * r.w + x]) minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+        }
+        ASSERT_GT(maxX - minX, r.w / 4) << "no mouth";
+        auto meanY = [&](int x0, int x1) {
+            double sum = 0;
+            int n = 0;
+            for (int y = mouthTop; y < r.h; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    if (ink.mask[static_cast<std::size_t>(y) * r.w + x]) sum += y, ++n;
+                }
+            }
+            return n == 0 ? 0.0 : sum / n;
+        };
+        const int span = maxX - minX;
+        const double middle = meanY(minX + span * 2 / 5, minX + span * 3 / 5);
+        EXPECT_LT(middle + r.h * 0.04, meanY(minX, minX + span / 5));
+        EXPECT_LT(middle + r.h * 0.04, meanY(maxX - span / 5, maxX + 1));
+    }
+}
+
+TEST_F(ArtAtlasTest, BonusPrizesArePaintedInFullColour) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        SCOPED_TRACE("skin " + std::to_string(s));
+        const SkinPalette& skin = content::Skin(s);
+        const Atlas& atlas = Phone(s);
+        // A heap of gold: mostly gold pixels, broader at the bottom than at the top.
+        const AtlasRegion& coins = Region(atlas, "ui_bonus_coins");
+        const Ink solid = InkWhere(atlas, coins, [](Px p) { return p.a == 255; });
+        const Ink gold = InkWhere(atlas, coins, [](Px p) { return p.a == 255 && p.r - p.b > 60 && p.g - p.b > 30; });
+        EXPECT_GT(solid.count, coins.w * coins.h / 4);
+        EXPECT_GT(gold.count, solid.count * 8 / 10);
+        auto widthAt = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < coins.w; ++x) n += solid.mask[static_cast<std::size_t>(y) * coins.w + x];
+            return n;
+        };
+        EXPECT_GT(widthAt(coins.h * 75 / 100), widthAt(coins.h * 40 / 100) * 3 / 2);
+        // The undo charge: the undo arrow in white on a disc of the undo button's colour, in a
+        // gold ring.
+        const AtlasRegion& undo = Region(atlas, "ui_bonus_undo");
+        const int cx = undo.w / 2, cy = undo.h * 142 / 300;
+        const Px ring = At(atlas, undo, cx, cy - undo.h * 111 / 300);
+        EXPECT_GT(ring.r - ring.b, 60);
+        const Px disc = At(atlas, undo, cx, cy + undo.h * 80 / 300);
+        EXPECT_LE(ColourDistance(disc, skin.gameplayButton), 90);
+        int white = 0;
+        for (int y = cy - undo.h / 5; y < cy + undo.h / 5; ++y) {
+            for (int x = cx - undo.w / 5; x < cx + undo.w / 5; ++x) {
+                const Px p = At(atlas, undo, x, y);
+                white += p.a == 255 && std::min({p.r, p.g, p.b}) >= 245;
+            }
+        }
+        EXPECT_GT(white, undo.w * undo.h / 40);
+        EXPECT_EQ(At(atlas, undo, 0, 0).a, 0);
+    }
 }
 
 // --- palettes --------------------------------------------------------------------------------
@@ -545,6 +985,26 @@ TEST(SkinPaletteTest, DigitsAreReadableOnEveryTile) {
                 EXPECT_EQ(digit, skin.numberLight) << skin.name << " " << n;
             }
         }
+    }
+}
+
+TEST(SkinPaletteTest, OffersAndTheCountdownReadOverTheDimmedGameOverScreen) {
+    auto distance = [](Color a, Color b) {
+        return std::abs(Byte(a.r) - Byte(b.r)) + std::abs(Byte(a.g) - Byte(b.g)) + std::abs(Byte(a.b) - Byte(b.b));
+    };
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        const SkinPalette& skin = content::Skin(s);
+        SCOPED_TRACE(std::string(skin.name));
+        // A paid offer must not pass for the free accent button beside it.
+        EXPECT_GT(distance(skin.revive, skin.accent), 150);
+        EXPECT_GE(content::ContrastRatio(skin.revive, skin.reviveText), 3.0f);
+        // The game-over screen darkens the board under a 55 % black veil.
+        const Color bg = skin.background;
+        const Color dimmed{bg.r * 0.45f, bg.g * 0.45f, bg.b * 0.45f};
+        EXPECT_GE(content::ContrastRatio(skin.countdownFace, dimmed), 4.5f);
+        EXPECT_GE(content::ContrastRatio(skin.countdownFace, skin.countdownOutline), 7.0f);
+        EXPECT_GE(std::max(content::ContrastRatio(skin.countdownRim, dimmed), content::ContrastRatio(skin.countdownOutline, dimmed)),
+                  2.0f);
     }
 }
 

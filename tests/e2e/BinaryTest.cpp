@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <fstream>
@@ -67,8 +68,12 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         Result r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return r;
+        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            r.err = std::string("could not start the binary: ") + std::strerror(spawned);
+            return r;
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -225,13 +230,21 @@ TEST_F(Binary, KilledAtAnyMomentTheSavedGameSurvivesAndComesBack) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fs::path script = Script(LongPlayScript());
     std::mt19937 rng(20261223);
-    std::uniform_int_distribution<int> when(300, 2500);  // milliseconds into the run
+    std::uniform_int_distribution<int> when(0, 1500);  // milliseconds into play
     int resumed = 0;
     for (int kill = 0; kill < 20; ++kill) {
         pid_t pid = Spawn({"--data-dir", Data(), "--seed", std::to_string(kill), "--script", script.string(),
                            "--frames", "1000000"},
                           dir_ / "killed.log");
         ASSERT_GT(pid, 0);
+        // However slow the build is to start, the kill lands somewhere in play: wait for the
+        // game to be running, then a random moment more.
+        bool playing = false;
+        for (int i = 0; i < 400 && !playing; ++i) {
+            usleep(25000);
+            playing = ReadFile(dir_ / "data" / "prefs.json").find("\"GameState\": 1") != std::string::npos;
+        }
+        ASSERT_TRUE(playing) << "kill " << kill << ": the scripted game never started";
         usleep(static_cast<useconds_t>(when(rng)) * 1000);
         kill_ = pid;
         ::kill(pid, SIGKILL);
@@ -259,7 +272,7 @@ TEST_F(Binary, KilledAtAnyMomentTheSavedGameSurvivesAndComesBack) {
         fs::remove(dir_ / "data" / "prefs.json");
         fs::remove(dir_ / "data" / "prefs.json.bak");
     }
-    EXPECT_GE(resumed, 10) << "most kills land in a running game";
+    EXPECT_GE(resumed, 18) << "the kills land in a running game";
     kill_ = -1;
 }
 

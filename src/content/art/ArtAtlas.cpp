@@ -262,20 +262,39 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
     }
     std::vector<Placed> placed;
     int width = 0, height = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    auto layOut = [&](double s) {
         placed.clear();
         for (const SpriteRecipe& recipe : recipes) {
             Placed p;
             p.recipe = &recipe;
-            p.factor = (recipe.ui ? ui : world) * shrink;
+            p.factor = (recipe.ui ? ui : world) * s;
             p.w = std::min(PixelSize(recipe.width, p.factor), kAtlasMaxWidth - 2 * kAtlasPadding);
             p.h = PixelSize(recipe.height, p.factor);
             placed.push_back(p);
         }
         width = ChooseWidth(placed);
         height = ShelfPack(placed, width);
-        if (height <= kAtlasMaxHeight) break;
-        shrink *= std::sqrt(static_cast<double>(kAtlasMaxHeight) / height) * 0.97;
+        return height <= kAtlasMaxHeight;
+    };
+    if (!layOut(shrink)) {
+        // Step down until the sheet fits. A step guesses from the area, and shelves do not
+        // shrink smoothly, so it tends to overshoot: then close in on the finest resolution
+        // that still fits. Laying out costs microseconds; a sharper sheet is worth a few.
+        double tooFine = shrink;
+        bool fits = false;
+        for (int attempt = 0; attempt < 8 && !fits; ++attempt) {
+            tooFine = shrink;
+            shrink *= std::sqrt(static_cast<double>(kAtlasMaxHeight) / height) * 0.97;
+            fits = layOut(shrink);
+        }
+        if (fits) {
+            for (int step = 0; step < 6; ++step) {
+                const double between = (shrink + tooFine) * 0.5;
+                if (layOut(between)) shrink = between;
+                else tooFine = between;
+            }
+            layOut(shrink);
+        }
     }
 
     engine::Atlas atlas;

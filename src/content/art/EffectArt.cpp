@@ -54,13 +54,13 @@ void PaintBlastFlash(const Canvas& canvas, const SkinPalette& skin) {
 
         // Rays, unevenly long so the burst looks thrown rather than stamped, and short
         // white-hot ones between them; the colour dies out before the tips.
-        RaysPath(cr, cx, cy, r, r * 0.22, -kPi / 2.0, {0.98, 0.72, 0.9, 0.68, 0.95, 0.76, 0.86, 0.7, 0.93, 0.74});
+        RaysPath(cr, cx, cy, r, r * 0.28, -kPi / 2.0, {0.98, 0.72, 0.9, 0.68, 0.95, 0.76, 0.86, 0.7, 0.93, 0.74});
         RaysPath(cr, cx, cy, r, r * 0.16, -kPi / 2.0 + kPi / 10.0, {0.56, 0.48, 0.6, 0.46, 0.55, 0.5, 0.6, 0.47, 0.52, 0.5});
         FillRadial(cr, cx, cy, r,
                    {{0.0, white},
                     {0.3, Lighten(yellow, 0.6f)},
-                    {0.62, yellow.WithAlpha(0.9f)},
-                    {0.85, orange.WithAlpha(0.55f)},
+                    {0.62, yellow},
+                    {0.86, orange.WithAlpha(0.7f)},
                     {1.0, orange.WithAlpha(0.0f)}});
 
         // The core.
@@ -94,13 +94,14 @@ void PaintSpark(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = art_size::kSparkDiameter * 0.5, cy = cx;
     const double r = cx - c.Px(1.0);
+    // Gold at the points, so a spark still shows over a pale board; white at the heart.
     CirclePath(cr, cx, cy, r * 0.8);
     FillRadial(cr, cx, cy, r * 0.8,
-               {{0.0, Lighten(skin.bombSpark, 0.7f).WithAlpha(0.8f)},
-                {0.4, skin.bombSpark.WithAlpha(0.35f)},
-                {1.0, skin.bombSpark.WithAlpha(0.0f)}});
+               {{0.0, Lighten(skin.bombSpark, 0.5f).WithAlpha(0.85f)},
+                {0.4, skin.bombSpark.WithAlpha(0.45f)},
+                {1.0, skin.blastOuter.WithAlpha(0.0f)}});
     FourPointStarPath(cr, cx, cy, r, 0.2, r * 0.04);
-    FillRadial(cr, cx, cy, r, {{0.0, Color::white()}, {0.6, Lighten(skin.bombSpark, 0.75f)}, {1.0, Lighten(skin.bombSpark, 0.4f)}});
+    FillRadial(cr, cx, cy, r, {{0.0, Color::white()}, {0.45, Lighten(skin.bombSpark, 0.6f)}, {1.0, skin.bombSpark}});
     CirclePath(cr, cx, cy, r * 0.14);
     SetColor(cr, Color::white());
     cairo_fill(cr);

@@ -253,7 +253,7 @@ void IconGift(cairo_t* cr) {
 void Slash(cairo_t* cr) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    Round(cr, 30);
+    Round(cr, 27);
     cairo_move_to(cr, 20, 20);
     cairo_line_to(cr, 90, 90);
     cairo_stroke(cr);
@@ -775,6 +775,16 @@ void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     cairo_fill(cr);
 }
 
+// Pale gold, so it shows on a white panel as well as on a dark one.
+void PrizeTwinkle(cairo_t* cr, double x, double y, double size, const SkinPalette& skin) {
+    FourPointStarPath(cr, x, y, size * 1.25, 0.26, size * 0.06);
+    SetColor(cr, skin.coinMid, 0.85f);
+    cairo_fill(cr);
+    FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
+    SetColor(cr, Lighten(skin.coinLight, 0.6f));
+    cairo_fill(cr);
+}
+
 // A stack of coins lying flat, seen from the front and a little above: the rims of all of
 // them, and the face of the top one (the others' faces are hidden by the coin above). Each
 // coin sits a little off the one below, as stacked by hand.
@@ -831,9 +841,7 @@ void PaintPrizeCoins(const Canvas& c, const SkinPalette& skin) {
         cairo_restore(cr);
     }
     for (auto [x, y, size] : {std::array{58.0, 120.0, 20.0}, {246.0, 158.0, 15.0}, {206.0, 44.0, 12.0}}) {
-        FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
-        SetColor(cr, Color::white(), 0.95f);
-        cairo_fill(cr);
+        PrizeTwinkle(cr, x, y, size, skin);
     }
 }
 
@@ -873,9 +881,7 @@ void PaintPrizeUndo(const Canvas& c, const SkinPalette& skin) {
         cairo_restore(cr);
     }
     for (auto [x, y, size] : {std::array{56.0, 54.0, 20.0}, {252.0, 226.0, 15.0}, {250.0, 52.0, 11.0}}) {
-        FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
-        SetColor(cr, Color::white(), 0.95f);
-        cairo_fill(cr);
+        PrizeTwinkle(cr, x, y, size, skin);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
 #include "game/pieces/HexGroupControl.h"
+#include "game/pieces/ShadowsController.h"
 
 namespace tazzle {
 
@@ -214,7 +215,10 @@ void HexGroup::Land() {
     ChangeSortingOrder(0);
     if (HexGridManager* board = hexGridManager.get()) board->StartDeleteHexs();
     SetEnabled(false);
-    if (auto* control = GetComponent<HexGroupControl>()) control->SetEnabled(false);
+    if (auto* control = GetComponent<HexGroupControl>()) {
+        control->SetEnabled(false);
+        if (ShadowsController* preview = control->shadowsController.get()) engine().Destroy(preview->gameObject());
+    }
 }
 
 }  // namespace tazzle

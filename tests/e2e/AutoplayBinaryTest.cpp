@@ -1,0 +1,192 @@
+// The binary's bot runs and frame times, as a developer or CI starts them: what they print, how
+// they end, and that they leave the player's data alone.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::string Last(size_t fromEnd = 0) const {
+        std::vector<std::string> lines = Lines();
+        return lines.size() > fromEnd ? lines[lines.size() - 1 - fromEnd] : std::string();
+    }
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::regex kSummary(
+    R"(games=(\d+) frames=(\d+) moves=(\d+) merges=(\d+) bombs=(\d+) mean_score=(\d+\.\d) max_score=(\d+) )"
+    R"(invariant_failures=(\d+))");
+const std::regex kFrameStats(R"(frames=(\d+) p50_ms=(\d+\.\d+) p99_ms=(\d+\.\d+) max_ms=(\d+\.\d+))");
+
+class AutoplayBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tazzle-autoplay-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "home");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The player's own data folder is under dir_/home, so a run that touched it shows there.
+    Result Run(std::vector<std::string> args) {
+        std::vector<std::string> all = {TAZZLE_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", (dir_ / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "home" / "data").c_str(), 1);
+        fs::path out = dir_ / "stdout.txt";
+        fs::path err = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Result r;
+        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+    bool HomeUntouched() const { return fs::is_empty(dir_ / "home"); }
+
+    fs::path dir_;
+};
+
+TEST_F(AutoplayBinary, TwoHeadlessGamesEndWithTheSummaryAndLeaveThePlayersDataAlone) {
+    Result r = Run({"--headless", "--autoplay", "--games", "2", "--seed", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(r.Lines().empty());
+    EXPECT_EQ(r.Lines().front(), "seed=1");
+    std::smatch m;
+    std::string last = r.Last();
+    ASSERT_TRUE(std::regex_match(last, m, kSummary)) << r.out;
+    EXPECT_EQ(m[1], "2");
+    EXPECT_GT(std::stoll(m[3]), 0) << "moves";
+    EXPECT_GT(std::stoll(m[4]), 0) << "merges";
+    EXPECT_EQ(m[8], "0") << r.err;
+    EXPECT_GE(std::stod(m[7].str()), std::stod(m[6].str())) << "the best game is at least the mean";
+    EXPECT_TRUE(HomeUntouched()) << "no preferences, no analytics in the player's folder";
+
+    // The same seed, the same games.
+    Result again = Run({"--headless", "--autoplay", "--games", "2", "--seed", "1"});
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST_F(AutoplayBinary, FrameStatsComeLastWithOrWithoutTheBot) {
+    Result plain = Run({"--headless", "--frames", "90", "--frame-stats"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    std::smatch m;
+    std::string last = plain.Last();
+    ASSERT_TRUE(std::regex_match(last, m, kFrameStats)) << plain.out;
+    EXPECT_EQ(m[1], "90");
+    EXPECT_LE(std::stod(m[2].str()), std::stod(m[3].str()));
+    EXPECT_LE(std::stod(m[3].str()), std::stod(m[4].str()));
+
+    Result bot = Run({"--headless", "--autoplay", "--seed", "2", "--frame-stats"});
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    std::string stats = bot.Last();
+    std::string summary = bot.Last(1);
+    ASSERT_TRUE(std::regex_match(stats, m, kFrameStats)) << bot.out;
+    std::string timed = m[1];
+    ASSERT_TRUE(std::regex_match(summary, m, kSummary)) << bot.out;
+    EXPECT_EQ(m[1], "1") << "one game unless told otherwise";
+    EXPECT_EQ(m[2], timed) << "every frame the bot played was timed";
+}
+
+TEST_F(AutoplayBinary, AFrameLimitCutsTheRunShortAndStillSummarises) {
+    Result r = Run({"--headless", "--autoplay", "--games", "50", "--seed", "3", "--frames", "2000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    std::string last = r.Last();
+    ASSERT_TRUE(std::regex_match(last, m, kSummary)) << r.out;
+    EXPECT_EQ(m[2], "2000");
+    EXPECT_LT(std::stoi(m[1]), 50);
+}
+
+TEST_F(AutoplayBinary, WithADataFolderTheBotPlaysThereWithTheTutorialDone) {
+    fs::path data = dir_ / "data";
+    Result r = Run({"--headless", "--autoplay", "--seed", "4", "--data-dir", data.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["ints"]["TipStatus"], 3);
+    EXPECT_GT(prefs["ints"]["best_score"].get<int>(), 0);
+    EXPECT_TRUE(HomeUntouched());
+}
+
+TEST_F(AutoplayBinary, BadOrMisplacedBotOptionsGiveOneLineAndCodeTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--autoplay", "--games", "0"},
+        {"--autoplay", "--games", "-2"},
+        {"--autoplay", "--games", "many"},
+        {"--autoplay", "--games", "3x"},
+        {"--autoplay", "--games"},
+        {"--games", "3"},
+        {"--autoplay", "--script", "whatever.txt"},
+    };
+    for (const auto& args : cases) {
+        Result r = Run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("tazzle: ", 0), 0u) << shown << r.err;
+        EXPECT_TRUE(r.out.empty()) << shown;
+    }
+}
+
+TEST_F(AutoplayBinary, AHeadlessScriptCanPressTheOnScreenButtons) {
+    // Nothing is drawn headless, yet a click has to find the control where a window shows it.
+    fs::path script = dir_ / "play.txt";
+    std::ofstream(script) << "20 click CloseButton\n40 click PlayButton\n";  // the daily bonus first
+    fs::path data = dir_ / "data";
+    Result r = Run({"--headless", "--frames", "60", "--script", script.string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["ints"]["GameState"], 1) << "the game was being played when the run ended";
+}
+
+}  // namespace
