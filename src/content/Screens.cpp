@@ -231,8 +231,12 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
     ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
     manager->tapToContinueButton = tap;
 
-    // Tall enough to hold the bottom bar, wherever the screen shape puts it.
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 20.0f}, {960.0f, 1560.0f});
+    // From 160 below the top to 200 above the bottom, so the bottom bar sits on it on every
+    // screen shape.
+    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 20.0f}, {960.0f, -360.0f});
+    auto* cardRect = card->GetComponent<engine::RectTransform>();
+    cardRect->anchorMin = {0.5f, 0.0f};
+    cardRect->anchorMax = {0.5f, 1.0f};
     ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
     GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
     ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
