@@ -91,6 +91,11 @@ namespace Mathf {
 inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// 3x^2 - 2x^3 with x clamped to [0, 1]: eases in and out.
+inline float SmoothStep(float x) {
+    x = Clamp01(x);
+    return x * x * (3.0f - 2.0f * x);
+}
 }  // namespace Mathf
 
 }  // namespace engine

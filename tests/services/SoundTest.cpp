@@ -16,7 +16,7 @@ using testing_support::GameRun;
 using tazzle::SoundManager;
 
 SoundManager& Sound(GameRun& run) { return *run.engine().Find("Canvas")->GetComponent<SoundManager>(); }
-engine::AudioSource& Music(GameRun& run) {
+engine::AudioSource& Music(GameRun& /*run*/) {
     return *tazzle::DontDestroyOnloadObject::Instance->GetComponent<engine::AudioSource>();
 }
 

@@ -128,6 +128,7 @@ public:
     // Merging: one pass at a time, each pass starting the next while the board changes.
     void StartDeleteHexs();
     engine::Sequence DeleteHexs();
+    engine::Sequence AfterSettle();
     void GetSameColorHexPos(int hexNumber, HexGridPos hexGridPos, std::vector<HexGridPos>& hexPosList);
     static void ResetFlag(std::vector<HexGridPos>& hexPosList);
     void SetDistances(size_t p, std::vector<HexGridPos>& hexPosList);

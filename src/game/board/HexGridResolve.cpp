@@ -129,6 +129,13 @@ std::vector<HexGridPos> HexGridManager::Quicksort(std::vector<HexGridPos> list) 
     return sorted;
 }
 
+// The tiles slide into the holes; the connectors follow once they are there.
+Sequence HexGridManager::AfterSettle() {
+    co_await Seconds(0.05);
+    if (ConnectionManager* connections = connectionManager.get()) connections->MakeConnections();
+    co_await Seconds(0.25);
+}
+
 Sequence HexGridManager::DeleteHexs() {
     Busy busy(resolving_);
     ConnectionManager* connections = connectionManager.get();
@@ -201,20 +208,14 @@ Sequence HexGridManager::DeleteHexs() {
         if (connections != nullptr) connections->MakeConnections();
         co_await Seconds(0.2);
         ResetHexCheck();
-        if (DecreaseRow()) {
-            co_await Seconds(0.05);
-            if (connections != nullptr) connections->MakeConnections();
-            co_await Seconds(0.25);
-        }
+        if (DecreaseRow()) co_await AfterSettle();
         StartSequence(DeleteHexs());
         co_return;
     }
 
     // 3. Nothing to merge: close the holes, else explode a bomb, else deal the next piece.
     if (DecreaseRow()) {
-        co_await Seconds(0.05);
-        if (connections != nullptr) connections->MakeConnections();
-        co_await Seconds(0.25);
+        co_await AfterSettle();
         StartSequence(DeleteHexs());
         co_return;
     }

@@ -10,12 +10,6 @@
 
 namespace tazzle {
 
-namespace {
-float SmoothStep(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
-}  // namespace
 
 void CoinAnimControl::StartAnim(engine::Vector3 target, std::function<void()> onArrival) {
     auto* rect = GetComponent<engine::RectTransform>();
@@ -30,7 +24,7 @@ void CoinAnimControl::Update() {
     if (!isStart) return;
     auto* rect = GetComponent<engine::RectTransform>();
     if (rect == nullptr) return;
-    float s = SmoothStep((engine::Time::time() - startTime) / duration);
+    float s = engine::Mathf::SmoothStep((engine::Time::time() - startTime) / duration);
     engine::Vector3 p = engine::Vector3::Lerp(startPos, targetPos, s);
     rect->anchoredPosition = p.xy();
     if (std::abs(p.x - targetPos.x) < 0.1f && std::abs(p.y - targetPos.y) < 0.1f) {

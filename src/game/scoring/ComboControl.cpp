@@ -8,12 +8,6 @@
 
 namespace tazzle {
 
-namespace {
-float SmoothStep(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
-}  // namespace
 
 std::string ComboControl::ComboText(int comboNumber) {
     return comboNumber < 2 ? "COMBO!" : "COMBO X" + std::to_string(comboNumber);
@@ -40,7 +34,7 @@ void ComboControl::Update() {
     rect->anchoredPosition.y += riseStep;
     if (engine::Vector2::Distance(rect->anchoredPosition, startPosition) <= fadeAfter) return;
     t += engine::Time::deltaTime() * fadeRate;
-    float s = SmoothStep(SmoothStep(t));
+    float s = engine::Mathf::SmoothStep(engine::Mathf::SmoothStep(t));
     if (engine::ui::Text* text = comboText.get()) {
         text->color = {startColor.r + (transparentColor.r - startColor.r) * s,
                        startColor.g + (transparentColor.g - startColor.g) * s,
