@@ -32,7 +32,8 @@ struct HeavySession {
     tools::FrameStats frames;
     std::unique_ptr<tools::AutoPlayer> bot;
 
-    explicit HeavySession(std::uint64_t seed) {
+    // `frameLimit`: the bot's stepper says stop after that many frames (0: never).
+    explicit HeavySession(std::uint64_t seed, size_t frameLimit = 0) {
         engine::SetLogQuiet(true);
         prefs.Load();
         prefs.SetInt("TipStatus", 3);
@@ -44,9 +45,9 @@ struct HeavySession {
         engine->LoadScene();
         bot = std::make_unique<tools::AutoPlayer>(
             *engine, [this](const engine::InputEvent& e) { backend.Push(e); },
-            [this](bool) {
+            [this, frameLimit](bool) {
                 frames.Step(*engine, true);
-                return true;
+                return frameLimit == 0 || frames.Count() < frameLimit;
             });
     }
     ~HeavySession() {
@@ -118,11 +119,12 @@ void BM_HeavyCascadeFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyCascadeFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Three whole games by the bot, seed 1.
+// The bot's own game from seed 1, its first 40000 frames (eleven minutes of play), as the
+// board fills and empties.
 void BM_BotGameFrames(benchmark::State& state) {
     for (auto _ : state) {
-        HeavySession s(1);
-        const tools::AutoplayStats& stats = s.bot->Play(3);
+        HeavySession s(1, 40000);
+        const tools::AutoplayStats& stats = s.bot->Play(100);
         Report(state, s.frames, stats);
     }
 }

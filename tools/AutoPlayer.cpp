@@ -251,12 +251,16 @@ bool AutoPlayer::EnterGame() {
         {"PausePanel", "ReplayButton"},
         {"HomePanel", "PlayButton"},
     };
+    auto popupShown = [this] {
+        for (const Way& way : kWays) {
+            if (std::string(way.panel) != "HomePanel" && Shown(way.panel) != nullptr) return true;
+        }
+        return false;
+    };
     for (int i = 0; i < kEnterFrames && !stats_.stopped; ++i) {
         GameManager* game = GameManager::Instance;
         if (game != nullptr && game->IsPlay() && !GameOverShown() && WaitingPiece() != nullptr) {
-            bool popup = false;
-            for (const Way& way : kWays) popup = popup || (Shown(way.panel) != nullptr && std::string(way.panel) != "HomePanel");
-            if (!popup) {
+            if (!popupShown()) {
                 scoreManager_.reset();
                 Observe();
                 movesInGame_ = 0;
@@ -343,7 +347,24 @@ AutoPlayer::Release AutoPlayer::Perform(const Placement& placement) {
     return action == HexGroup::Actions::ToDefault ? Release::Refused : Release::Replan;
 }
 
+bool AutoPlayer::ResumePlay() {
+    // Back from a long time away (the window minimised) the game pauses behind a welcome back.
+    for (int i = 0; i < kEnterFrames && !stats_.stopped; ++i) {
+        GameManager* game = GameManager::Instance;
+        if (game == nullptr || game->IsPlay() || GameOverShown()) return true;
+        if (Shown("WelcomeBack", "ResumeButton") != nullptr) {
+            Click("WelcomeBack", "ResumeButton");
+        } else if (Shown("PausePanel", "ResumeButton") != nullptr) {
+            Click("PausePanel", "ResumeButton");
+        } else {
+            Frame();
+        }
+    }
+    return false;
+}
+
 AutoPlayer::Turn AutoPlayer::PlayMove() {
+    if (!ResumePlay()) return stats_.stopped ? Turn::Stopped : Turn::Stuck;
     if (WaitingPiece() == nullptr) {
         Turn t = WaitForRest(nullptr);
         if (t != Turn::Dropped) return t;

@@ -74,6 +74,8 @@ public:
     // From the home screen, the game-over screen or the welcome back: into a game in play with a
     // piece waiting. False when that did not happen within a bounded number of frames.
     bool EnterGame();
+    // Into play again when the game paused itself (a welcome back after a long absence).
+    bool ResumePlay();
     // Chooses a drop, makes it, waits for the board to come to rest and checks it.
     Turn PlayMove();
     // The turns, the drag and the release of one placement (from PlanMoves on the current piece).

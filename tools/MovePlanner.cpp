@@ -270,9 +270,8 @@ Outcome Resolve(BoardCells board) {
     return out;
 }
 
-static double W(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
+// The weights were settled by playing a few hundred games with each candidate set.
 double BoardValue(const BoardCells& b) {
-    static const double wPair = W("WPAIR", 3.0), wFree = W("WFREE", 2.0), wFull = W("WFULL", 8.0), wRough = W("WROUGH", 0.5), wRoomy = W("WROOMY", 30.0);
     double value = 0.0;
     int tiles = 0;
     int roomyColumns = 0;
@@ -280,7 +279,7 @@ double BoardValue(const BoardCells& b) {
         int filled = 0;
         for (int y = BoardCells::TopRow(x); y >= 0; y -= 2) filled += b.At(x, y) != 0 ? 1 : 0;
         tiles += filled;
-        if (filled >= 6) value -= wFull * (filled - 5) * (filled - 5);
+        if (filled >= 6) value -= 8.0 * (filled - 5) * (filled - 5);
         if (filled <= 6) ++roomyColumns;
         for (int y = 0; y < kRows; ++y) {
             int v = b.At(x, y);
@@ -290,15 +289,15 @@ double BoardValue(const BoardCells& b) {
                 int w = b.At(x + d[0], y + d[1]);
                 if (w == 0) continue;
                 if (w == v) {
-                    value += wPair;
+                    value += 10.0;  // half of a merge already in place
                 } else if (std::abs(w - v) >= 3) {
-                    value -= wRough;
+                    value -= 2.0;  // far-apart numbers side by side rarely merge again
                 }
             }
         }
     }
-    value += wFree * (kColumns * 8 - tiles);
-    if (roomyColumns < 3) value -= wRoomy;
+    value += 6.0 * (kColumns * 8 - tiles);
+    if (roomyColumns < 3) value -= 30.0;
     return value;
 }
 

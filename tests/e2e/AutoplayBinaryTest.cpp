@@ -108,10 +108,14 @@ TEST_F(AutoplayBinary, TwoHeadlessGamesEndWithTheSummaryAndLeaveThePlayersDataAl
     EXPECT_EQ(m[8], "0") << r.err;
     EXPECT_GE(std::stod(m[7].str()), std::stod(m[6].str())) << "the best game is at least the mean";
     EXPECT_TRUE(HomeUntouched()) << "no preferences, no analytics in the player's folder";
+}
 
-    // The same seed, the same games.
-    Result again = Run({"--headless", "--autoplay", "--games", "2", "--seed", "1"});
-    EXPECT_EQ(again.out, r.out);
+TEST_F(AutoplayBinary, TheSameSeedPrintsTheSameRun) {
+    Result a = Run({"--headless", "--autoplay", "--seed", "3"});
+    Result b = Run({"--headless", "--autoplay", "--seed", "3"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_TRUE(std::regex_match(a.Last(), kSummary)) << a.out;
 }
 
 TEST_F(AutoplayBinary, FrameStatsComeLastWithOrWithoutTheBot) {
@@ -124,7 +128,7 @@ TEST_F(AutoplayBinary, FrameStatsComeLastWithOrWithoutTheBot) {
     EXPECT_LE(std::stod(m[2].str()), std::stod(m[3].str()));
     EXPECT_LE(std::stod(m[3].str()), std::stod(m[4].str()));
 
-    Result bot = Run({"--headless", "--autoplay", "--seed", "2", "--frame-stats"});
+    Result bot = Run({"--headless", "--autoplay", "--seed", "3", "--frame-stats"});
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
     std::string stats = bot.Last();
     std::string summary = bot.Last(1);
@@ -147,7 +151,7 @@ TEST_F(AutoplayBinary, AFrameLimitCutsTheRunShortAndStillSummarises) {
 
 TEST_F(AutoplayBinary, WithADataFolderTheBotPlaysThereWithTheTutorialDone) {
     fs::path data = dir_ / "data";
-    Result r = Run({"--headless", "--autoplay", "--seed", "4", "--data-dir", data.string()});
+    Result r = Run({"--headless", "--autoplay", "--seed", "5", "--data-dir", data.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
     ASSERT_TRUE(prefs.is_object());

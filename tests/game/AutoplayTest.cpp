@@ -76,9 +76,10 @@ TEST(Autoplay, ThreeGamesBreakNoRuleAndTheGameAlwaysDoesWhatTheBotForesaw) {
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameGamesFrameForFrame) {
-    std::string first = PlayGames(5, 2).Summary();
-    EXPECT_EQ(PlayGames(5, 2).Summary(), first);
-    EXPECT_NE(PlayGames(6, 2).Summary(), first);
+    // Two games each, so that the retry and the scene reload between them are in it too.
+    std::string first = PlayGames(1, 2).Summary();
+    EXPECT_EQ(PlayGames(1, 2).Summary(), first);
+    EXPECT_NE(PlayGames(4, 2).Summary(), first) << "another seed, other games";
 }
 
 TEST(Autoplay, CutOffFromThePointerTheBotGetsNowhere) {
@@ -130,6 +131,28 @@ TEST(Autoplay, AScoreThatFallsWithinAGameIsReported) {
     run.score().Score(49);
     bot.Frame();
     EXPECT_EQ(bot.stats().invariantFailures, 1);
+}
+
+TEST(Autoplay, AfterALongAbsenceTheBotGoesOnWithTheSameGame) {
+    Device device;
+    TutorialDone(device);
+    GameRun run(device, 4);
+    AutoPlayer bot = BotFor(run);
+    ASSERT_TRUE(bot.EnterGame());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+    int score = run.score().Score();
+    int loads = run.engine().SceneLoadCount();
+    run.Background();
+    run.Foreground(400.0);
+    ASSERT_TRUE(run.Shown("WelcomeBack"));
+    ASSERT_TRUE(run.game().IsPause());
+
+    EXPECT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+    EXPECT_TRUE(run.game().IsPlay());
+    EXPECT_EQ(run.engine().SceneLoadCount(), loads) << "continued, not started anew";
+    EXPECT_GE(run.score().Score(), score);
+    EXPECT_EQ(bot.stats().moves, 4);
+    EXPECT_EQ(bot.stats().invariantFailures, 0);
 }
 
 // ---- the bot's model of the rules -----------------------------------------------------------
