@@ -21,11 +21,13 @@ struct DrawSprite {
     float angleDeg = 0.0f;                 // clockwise on screen, as the renderer expects
     bool flipX = false;
     Color tint;
+    bool operator==(const DrawSprite&) const = default;
 };
 
 struct DrawRect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     Color color;
+    bool operator==(const DrawRect&) const = default;
 };
 
 // Text laid out inside a box; the backend picks the font and measures.
@@ -36,6 +38,7 @@ struct DrawText {
     Color color;
     TextAlign align = TextAlign::Center;
     bool bold = true;
+    bool operator==(const DrawText&) const = default;
 };
 
 using DrawCommand = std::variant<DrawSprite, DrawRect, DrawText>;
@@ -44,6 +47,7 @@ struct DrawList {
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<DrawCommand> commands;
     void Clear() { commands.clear(); }
+    bool operator==(const DrawList&) const = default;
 };
 
 }  // namespace engine

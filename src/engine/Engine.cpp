@@ -581,7 +581,9 @@ void Engine::Draw() {
             d.centerY = screenH - cy;
             d.width = w;
             d.height = h;
-            d.angleDeg = -angle;
+            // Turned pieces leave their upright tiles a hair off zero; upright is the cheap case.
+            float upright = std::remainder(angle, 360.0f);
+            d.angleDeg = std::abs(upright) < 0.01f ? 0.0f : -upright;
             d.flipX = (scale.x < 0.0f) != r->flipX;
             d.tint = r->color;
             drawList_.commands.emplace_back(d);

@@ -63,6 +63,9 @@ class InputTranslator {
 public:
     InputTranslator(int width, int height) : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
 
+    // The window system lost what was on screen: the next frame must be drawn in full.
+    bool repaint = false;
+
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
@@ -96,8 +99,13 @@ public:
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_FOCUS_LOST: SetBackground(true, out); break;
                     case SDL_WINDOWEVENT_RESTORED:
+                        repaint = true;
+                        SetBackground(false, out);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: SetBackground(false, out); break;
                     case SDL_WINDOWEVENT_CLOSE: PushQuit(out); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: repaint = true; break;
                     default: break;
                 }
                 return;
@@ -273,8 +281,14 @@ struct SdlBackend::Impl {
         SDL_FRect dst{s.centerX - s.width * 0.5f, s.centerY - s.height * 0.5f, s.width, s.height};
         SDL_SetTextureColorMod(texture, ToByte(s.tint.r), ToByte(s.tint.g), ToByte(s.tint.b));
         SDL_SetTextureAlphaMod(texture, alpha);
-        SDL_RenderCopyExF(renderer, texture, &src, &dst, static_cast<double>(s.angleDeg), nullptr,
-                          s.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        if (s.angleDeg == 0.0f && !s.flipX) {
+            // The plain copy: the software renderer's turning path builds a scratch surface
+            // for every sprite, which most sprites (upright, unflipped) do not need.
+            SDL_RenderCopyF(renderer, texture, &src, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer, texture, &src, &dst, static_cast<double>(s.angleDeg), nullptr,
+                              s.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        }
     }
 
     void DrawOne(const DrawRect& r) {
@@ -405,6 +419,13 @@ void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
 }
 
 void SdlBackend::Present(const DrawList& list) {
+    // A frame like the last one is already on screen: a board at rest costs nothing to show.
+    // The window system's damage (expose, resize, restore) forces a real draw.
+    if (impl_->presented && !impl_->input.repaint && list == impl_->last) {
+        impl_->text->EndFrame();  // the text cache still ages, so it stays bounded
+        return;
+    }
+    impl_->input.repaint = false;
     impl_->last = list;
     impl_->presented = true;
     impl_->Render(list);
