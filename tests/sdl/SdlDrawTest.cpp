@@ -114,14 +114,12 @@ TEST(SdlBackendCreate, OnlyOneAtATimeAndAnotherAfterIt) {
     EXPECT_TRUE(Near(PixelAt(image, 10, 10), kClear));
 }
 
-TEST_F(BackendTest, HeadlessDriverUsesTheSoftwareRenderer) {
+TEST_F(BackendTest, DrawsIntoTheWindowSurfaceOfTheChosenDriver) {
     engine::SdlStats stats = backend->Stats();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(stats.videoDriver, chosen);
-    if (stats.videoDriver == "offscreen" || stats.videoDriver == "dummy") {
-        EXPECT_EQ(stats.renderer, "software");
-    }
+    EXPECT_EQ(stats.renderer, "surface");
     EXPECT_EQ(backend->ScreenWidth(), kWidth);
     EXPECT_EQ(backend->ScreenHeight(), kHeight);
 }
@@ -256,9 +254,8 @@ TEST_F(BackendTest, SpriteUsesOnlyItsSourceRegion) {
     list.commands.push_back(s);
     Image image = PresentAndCapture(list);
     EXPECT_TRUE(Near(PixelAt(image, 100, 100), {0, 255, 0, 255}));
-    // A GPU's linear filter reads half a texel past the region's edge (which is why sheets
-    // pad their regions); the software renderer used headless must not.
-    if (backend->Stats().renderer != "software") return;
+    // Resampling never reads past the region's edge, even when shrinking through smaller
+    // copies of it.
     Ink magenta;
     for (int y = 72; y < 128; ++y) {
         for (int x = 72; x < 128; ++x) {
@@ -527,14 +524,11 @@ TEST_F(TextTest, ALineTooLongToRasteriseIsSkippedAndTheRestDraws) {
 }
 
 // The window itself, read back, holds the same frame: drawing for a capture must leave the
-// window's target, viewport and letterbox scale as they were.
+// window's picture and letterbox as they were.
 TEST_F(BackendTest, WindowShowsWhatCaptureReturns) {
-    if (backend->Stats().renderer != "software") GTEST_SKIP() << "a GPU back buffer is undefined after present";
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 64 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
     ASSERT_NE(window, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
 
     backend->UploadTexture(1, MakeAtlas(2, 2, [](int x, int) { return x == 0 ? Rgba{250, 10, 10, 255} : Rgba{10, 250, 10, 255}; }));
     DrawList list;
@@ -546,10 +540,17 @@ TEST_F(BackendTest, WindowShowsWhatCaptureReturns) {
 
     auto readWindow = [&](int scale) {
         Image image;
-        image.width = kWidth * scale;
-        image.height = kHeight * scale;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        EXPECT_NE(surface, nullptr) << SDL_GetError();
+        if (surface == nullptr) return image;
+        EXPECT_EQ(surface->w, kWidth * scale);
+        EXPECT_EQ(surface->h, kHeight * scale);
+        image.width = surface->w;
+        image.height = surface->h;
         image.rgba.resize(static_cast<std::size_t>(image.width * image.height * 4));
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4), 0)
+        EXPECT_EQ(SDL_ConvertPixels(image.width, image.height, surface->format->format, surface->pixels, surface->pitch,
+                                    SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4),
+                  0)
             << SDL_GetError();
         for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
         return image;

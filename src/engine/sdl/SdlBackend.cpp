@@ -7,13 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <map>
-#include <type_traits>
 #include <variant>
 
+#include "engine/sdl/DirtyRegion.h"
+#include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
+#include "engine/sdl/SpriteCache.h"
 
 namespace engine {
 namespace {
@@ -35,6 +37,13 @@ bool Finite(float a, float b, float c, float d) {
 }
 
 bool SameText(const char* a, const char* b) { return a != nullptr && b != nullptr && SDL_strcasecmp(a, b) == 0; }
+
+// A position in output pixels, or false when it is nowhere a screen could be.
+bool ToPixel(float v, int& out) {
+    if (!(v > -1.0e7f && v < 1.0e7f)) return false;
+    out = static_cast<int>(std::lround(v));
+    return true;
+}
 
 class SdlClock final : public Clock {
 public:
@@ -61,10 +70,21 @@ private:
 // background/foreground state that only reports changes.
 class InputTranslator {
 public:
-    InputTranslator(int width, int height) : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
-
-    // The window system lost what was on screen: the next frame must be drawn in full.
+    // The window system lost what was on screen: the next frame must be sent again.
     bool repaint = false;
+
+    // Where the game surface sits in the window, in window coordinates: pointer positions
+    // are mapped through it into game-surface pixels.
+    void SetLetterbox(float offsetX, float offsetY, float scale) {
+        offsetX_ = offsetX;
+        offsetY_ = offsetY;
+        scale_ = scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
+    }
+    // Window size in window coordinates, for touches, which SDL reports normalised.
+    void SetWindowSize(float width, float height) {
+        windowW_ = width;
+        windowH_ = height;
+    }
 
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         switch (e.type) {
@@ -75,16 +95,16 @@ public:
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     if (pointer_ != Pointer::None) return;
                     pointer_ = Pointer::Mouse;
-                    Push(out, InputEvent::Kind::PointerDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    PushWindow(out, InputEvent::Kind::PointerDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 } else {
                     if (pointer_ != Pointer::Mouse) return;
                     pointer_ = Pointer::None;
-                    Push(out, InputEvent::Kind::PointerUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    PushWindow(out, InputEvent::Kind::PointerUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 }
                 return;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_ == Pointer::Finger) return;
-                Push(out, InputEvent::Kind::PointerMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                PushWindow(out, InputEvent::Kind::PointerMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 return;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -126,22 +146,21 @@ private:
     void TranslateFinger(const SDL_TouchFingerEvent& f, std::vector<InputEvent>& out) {
         // A mouse that SDL turns into touches is already reported as the mouse.
         if (f.touchId == SDL_MOUSE_TOUCHID) return;
-        // SDL has already mapped these through the letterboxed logical size.
-        float x = f.x * width_;
-        float y = f.y * height_;
+        float x = f.x * windowW_;
+        float y = f.y * windowH_;
         if (f.type == SDL_FINGERDOWN) {
             if (pointer_ != Pointer::None) return;
             pointer_ = Pointer::Finger;
             finger_ = f.fingerId;
-            Push(out, InputEvent::Kind::PointerDown, x, y);
+            PushWindow(out, InputEvent::Kind::PointerDown, x, y);
             return;
         }
         if (pointer_ != Pointer::Finger || f.fingerId != finger_) return;
         if (f.type == SDL_FINGERMOTION) {
-            Push(out, InputEvent::Kind::PointerMove, x, y);
+            PushWindow(out, InputEvent::Kind::PointerMove, x, y);
         } else {
             pointer_ = Pointer::None;
-            Push(out, InputEvent::Kind::PointerUp, x, y);
+            PushWindow(out, InputEvent::Kind::PointerUp, x, y);
         }
     }
 
@@ -188,6 +207,11 @@ private:
         out.push_back(event);
     }
 
+    // From window coordinates into game-surface pixels.
+    void PushWindow(std::vector<InputEvent>& out, InputEvent::Kind kind, float x, float y) {
+        Push(out, kind, (x - offsetX_) / scale_, (y - offsetY_) / scale_);
+    }
+
     void Push(std::vector<InputEvent>& out, InputEvent::Kind kind, float x, float y) {
         lastX_ = x;
         lastY_ = y;
@@ -198,8 +222,11 @@ private:
         out.push_back(event);
     }
 
-    float width_;
-    float height_;
+    float offsetX_ = 0.0f;
+    float offsetY_ = 0.0f;
+    float scale_ = 1.0f;
+    float windowW_ = 1.0f;
+    float windowH_ = 1.0f;
     Pointer pointer_ = Pointer::None;
     SDL_FingerID finger_ = 0;
     float lastX_ = 0.0f;
@@ -210,95 +237,228 @@ private:
 
 }  // namespace
 
+// Where one command lands on the frame: every pixel it touches, and for sprites the
+// resampled picture it is copied from.
+struct Placement {
+    sdl::PixelRect bounds;
+    sdl::SpriteKey key;
+};
+
+sdl::Tint TintOf(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
 struct SdlBackend::Impl {
     SdlOptions options;
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* captureTarget = nullptr;
-    std::map<int, SDL_Texture*> textures;
     std::unique_ptr<sdl::TextRenderer> text;
+    sdl::SpriteCache sprites;
     std::unique_ptr<sdl::SdlAudio> audio;
     SdlClock clock;
     InputTranslator input;
-    DrawList last;
-    bool presented = false;
 
-    explicit Impl(const SdlOptions& o) : options(o), input(o.width, o.height) {}
+    // The picture the window shows, kept between frames at the window's own pixel size, so a
+    // frame redraws only what changed and the window system is sent only that.
+    sdl::Raster frame;
+    SDL_Surface* surface = nullptr;  // the window's, as last sent to
+    bool surfaceCurrent = false;     // it holds the whole of the kept picture
+    SDL_Rect viewport{};             // where the game surface sits on the window surface
+    float scale = 1.0f;              // window-surface pixels per game-surface pixel
+    bool frameValid = false;
+    DrawList last;
+    std::vector<sdl::PixelRect> lastBounds;
+    std::vector<sdl::PixelRect> bounds;
+    std::vector<Placement> placements;
+    sdl::DirtyRegion dirty;
+    bool presented = false;
+    SdlStats counts;
+
+    explicit Impl(const SdlOptions& o) : options(o) {}
 
     ~Impl() {
         text.reset();
-        for (auto& [id, texture] : textures) SDL_DestroyTexture(texture);
-        textures.clear();
-        if (captureTarget != nullptr) SDL_DestroyTexture(captureTarget);
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
         audio.reset();
         if (sdlStarted) SDL_Quit();
     }
 
-    // How many output pixels one surface pixel covers on the current target.
-    float RasterScale() const {
-        float sx = 1.0f;
-        float sy = 1.0f;
-        SDL_RenderGetScale(renderer, &sx, &sy);
-        float s = std::min(sx, sy);
-        return s > 0.0f && std::isfinite(s) ? s : 1.0f;
-    }
-
-    void Render(const DrawList& list) {
-        // The window has nothing behind it, so the clear colour is always opaque.
-        SDL_SetRenderDrawColor(renderer, ToByte(list.clearColor.r), ToByte(list.clearColor.g),
-                               ToByte(list.clearColor.b), 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        const float rasterScale = RasterScale();
-        for (const DrawCommand& command : list.commands) {
-            std::visit(
-                [&](const auto& c) {
-                    using T = std::decay_t<decltype(c)>;
-                    if constexpr (std::is_same_v<T, DrawSprite>) {
-                        DrawOne(c);
-                    } else if constexpr (std::is_same_v<T, DrawRect>) {
-                        DrawOne(c);
-                    } else {
-                        text->Draw(c, rasterScale);
-                    }
-                },
-                command);
+    // Bounds for every command at `s` output pixels per surface pixel, from the origin.
+    void Place(const DrawList& list, float s, std::vector<Placement>& out, std::vector<sdl::PixelRect>& outBounds) {
+        out.assign(list.commands.size(), Placement{});
+        outBounds.assign(list.commands.size(), sdl::PixelRect{});
+        for (std::size_t i = 0; i < list.commands.size(); ++i) {
+            std::visit([&](const auto& c) { PlaceOne(c, s, out[i]); }, list.commands[i]);
+            outBounds[i] = out[i].bounds;
         }
     }
 
-    void DrawOne(const DrawSprite& s) {
-        auto it = textures.find(s.texture);
-        if (it == textures.end()) return;
-        if (!Finite(s.centerX, s.centerY, s.width, s.height) || !std::isfinite(s.angleDeg)) return;
-        if (!(s.width > 0.0f) || !(s.height > 0.0f) || s.srcW <= 0 || s.srcH <= 0) return;
-        Uint8 alpha = ToByte(s.tint.a);
-        if (alpha == 0) return;
-        SDL_Texture* texture = it->second;
-        SDL_Rect src{s.srcX, s.srcY, s.srcW, s.srcH};
-        SDL_FRect dst{s.centerX - s.width * 0.5f, s.centerY - s.height * 0.5f, s.width, s.height};
-        SDL_SetTextureColorMod(texture, ToByte(s.tint.r), ToByte(s.tint.g), ToByte(s.tint.b));
-        SDL_SetTextureAlphaMod(texture, alpha);
-        if (s.angleDeg == 0.0f && !s.flipX) {
-            // The plain copy: the software renderer's turning path builds a scratch surface
-            // for every sprite, which most sprites (upright, unflipped) do not need.
-            SDL_RenderCopyF(renderer, texture, &src, &dst);
-        } else {
-            SDL_RenderCopyExF(renderer, texture, &src, &dst, static_cast<double>(s.angleDeg), nullptr,
-                              s.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    void PlaceOne(const DrawSprite& d, float s, Placement& p) {
+        if (!sprites.HasSheet(d.texture) || ToByte(d.tint.a) == 0) return;
+        if (!Finite(d.centerX, d.centerY, d.width, d.height) || !std::isfinite(d.angleDeg)) return;
+        if (!(d.width > 0.0f) || !(d.height > 0.0f) || d.srcW <= 0 || d.srcH <= 0) return;
+        int w = 0, h = 0;
+        if (!ToPixel(d.width * s, w) || !ToPixel(d.height * s, h) || w <= 0 || h <= 0) return;
+        sdl::SpriteKey key{d.texture, d.srcX, d.srcY, d.srcW, d.srcH, w, h, d.angleDeg, d.flipX};
+        int outW = 0, outH = 0;
+        if (!sdl::SpriteCache::OutputSize(key, outW, outH)) return;
+        // Whole pixels from the centre and a fixed size, so a sprite that moves keeps its
+        // picture and only its place changes.
+        int x0 = 0, y0 = 0;
+        if (!ToPixel(d.centerX * s - static_cast<float>(outW) * 0.5f, x0) ||
+            !ToPixel(d.centerY * s - static_cast<float>(outH) * 0.5f, y0)) {
+            return;
         }
+        sprites.Keep(key);
+        p.key = key;
+        p.bounds = {x0, y0, x0 + outW, y0 + outH};
     }
 
-    void DrawOne(const DrawRect& r) {
+    static void PlaceOne(const DrawRect& r, float s, Placement& p) {
         if (!Finite(r.x, r.y, r.width, r.height) || !(r.width > 0.0f) || !(r.height > 0.0f)) return;
-        Uint8 alpha = ToByte(r.color.a);
-        if (alpha == 0) return;
-        SDL_SetRenderDrawColor(renderer, ToByte(r.color.r), ToByte(r.color.g), ToByte(r.color.b), alpha);
-        SDL_FRect rect{r.x, r.y, r.width, r.height};
-        SDL_RenderFillRectF(renderer, &rect);
+        if (ToByte(r.color.a) == 0) return;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!ToPixel(r.x * s, x0) || !ToPixel(r.y * s, y0) || !ToPixel((r.x + r.width) * s, x1) ||
+            !ToPixel((r.y + r.height) * s, y1)) {
+            return;
+        }
+        p.bounds = {x0, y0, x1, y1};
     }
+
+    void PlaceOne(const DrawText& t, float s, Placement& p) { p.bounds = text->Bounds(t, s); }
+
+    // Draws `list` into `target` inside `regions` only (each cleared first), or everywhere
+    // when `regions` is null. The same code draws a whole frame and a repair of one, so both
+    // give the same pixels.
+    void DrawInto(sdl::Raster& target, const DrawList& list, float s, const std::vector<Placement>& placed,
+                  const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
+        const sdl::PixelRect* begin = regions != nullptr ? regions->data() : &whole;
+        const sdl::PixelRect* end = regions != nullptr ? regions->data() + regions->size() : &whole + 1;
+        // The window has nothing behind it, so the clear colour is always opaque.
+        sdl::Tint clear = TintOf(list.clearColor);
+        clear.a = 255;
+        for (const sdl::PixelRect* area = begin; area != end; ++area) {
+            target.Fill(*area, *area, clear);
+            for (std::size_t i = 0; i < list.commands.size(); ++i) {
+                if (!placed[i].bounds.Intersects(*area)) continue;
+                std::visit([&](const auto& c) { DrawOne(c, s, placed[i], target, *area); }, list.commands[i]);
+            }
+        }
+    }
+
+    void DrawOne(const DrawSprite& d, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
+        const sdl::PixelImage* image = sprites.Make(p.key);
+        if (image != nullptr) target.Draw(*image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
+    }
+
+    static void DrawOne(const DrawRect& r, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
+        target.Fill(p.bounds, clip, TintOf(r.color));
+    }
+
+    void DrawOne(const DrawText& t, float s, const Placement&, sdl::Raster& target, const sdl::PixelRect& clip) {
+        text->Draw(t, s, target, clip);
+    }
+
+    // The letterbox: the game surface as large as the window allows, centred. Also tells the
+    // input where that is. False while the window has no surface.
+    bool FitViewport() {
+        SDL_Surface* now = SDL_GetWindowSurface(window);
+        if (now == nullptr || now->w <= 0 || now->h <= 0) return false;
+        if (now != surface || now->w != surfaceW_ || now->h != surfaceH_) {
+            surface = now;
+            surfaceW_ = now->w;
+            surfaceH_ = now->h;
+            surfaceCurrent = false;
+        }
+        const float logicalW = static_cast<float>(options.width);
+        const float logicalH = static_cast<float>(options.height);
+        float s = std::min(static_cast<float>(now->w) / logicalW, static_cast<float>(now->h) / logicalH);
+        if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+        const int w = std::clamp(static_cast<int>(std::floor(logicalW * s + 0.5f)), 1, now->w);
+        const int h = std::clamp(static_cast<int>(std::floor(logicalH * s + 0.5f)), 1, now->h);
+        if (w != frame.Width() || h != frame.Height()) {
+            frame.Resize(w, h);
+            frameValid = false;
+        }
+        scale = s;
+        viewport = SDL_Rect{(now->w - w) / 2, (now->h - h) / 2, w, h};
+
+        int windowW = 0, windowH = 0;
+        SDL_GetWindowSize(window, &windowW, &windowH);
+        // Surface pixels per window coordinate: more than 1 on a high-density display.
+        const float density = windowW > 0 ? static_cast<float>(now->w) / static_cast<float>(windowW) : 1.0f;
+        input.SetLetterbox(static_cast<float>(viewport.x) / density, static_cast<float>(viewport.y) / density,
+                           s / density);
+        input.SetWindowSize(static_cast<float>(windowW), static_cast<float>(windowH));
+        return true;
+    }
+
+    // Copies part of the kept picture onto the window surface, at the letterbox.
+    void CopyToSurface(const sdl::PixelRect& r) {
+        const sdl::PixelRect clipped = r.Intersection(sdl::PixelRect{0, 0, frame.Width(), frame.Height()});
+        if (clipped.Empty()) return;
+        const int w = clipped.x1 - clipped.x0;
+        const int h = clipped.y1 - clipped.y0;
+        const Uint32 format = surface->format->format;
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(viewport.y + clipped.y0) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(viewport.x + clipped.x0) * surface->format->BytesPerPixel;
+        const std::uint32_t* src = frame.Row(clipped.y0) + clipped.x0;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            // The kept picture's own layout: rows copy as they are.
+            for (int y = 0; y < h; ++y) {
+                std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                            src + static_cast<std::ptrdiff_t>(y) * frame.Width(), static_cast<std::size_t>(w) * 4u);
+            }
+        } else {
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, frame.Width() * 4, format, dst, surface->pitch);
+        }
+    }
+
+    // Hands the window system the changed rectangles, or the whole window with its bars.
+    void Send(const std::vector<sdl::PixelRect>* changed, const Color& bars) {
+        const bool whole = changed == nullptr || !surfaceCurrent;
+        if (!whole && changed->empty()) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        std::vector<SDL_Rect> rects;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, ToByte(bars.r), ToByte(bars.g), ToByte(bars.b)));
+            CopyToSurface(sdl::PixelRect{0, 0, frame.Width(), frame.Height()});
+        } else {
+            for (const sdl::PixelRect& r : *changed) {
+                CopyToSurface(r);
+                rects.push_back(SDL_Rect{viewport.x + r.x0, viewport.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else {
+            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        }
+        surfaceCurrent = true;
+    }
+
+    static bool ToImage(const sdl::Raster& raster, Image& out) {
+        out = Image{};
+        if (raster.Width() <= 0 || raster.Height() <= 0) return false;
+        out.width = raster.Width();
+        out.height = raster.Height();
+        out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4u);
+        std::uint8_t* p = out.rgba.data();
+        for (int y = 0; y < out.height; ++y) {
+            const std::uint32_t* row = raster.Row(y);
+            for (int x = 0; x < out.width; ++x, p += 4) {
+                p[0] = static_cast<std::uint8_t>(row[x] >> 16);
+                p[1] = static_cast<std::uint8_t>(row[x] >> 8);
+                p[2] = static_cast<std::uint8_t>(row[x]);
+                p[3] = 255;
+            }
+        }
+        return true;
+    }
+
+private:
+    int surfaceW_ = 0;
+    int surfaceH_ = 0;
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string& error) {
@@ -321,11 +481,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         return nullptr;
     };
 
-    // The app paces frames with its own timer; a vsync'd present would stall it twice.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The game draws its own pixels and hands the window system only what changed; a GL
+    // texture behind the window surface would copy the whole frame every time instead.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string why = std::string("SDL could not start video: ") + SDL_GetError();
         SDL_Quit();
@@ -335,13 +495,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool headless = SameText(driver, "offscreen") || SameText(driver, "dummy");
-    const bool softwareOnly = headless || SameText(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software");
-    if (softwareOnly) {
-        // Otherwise the window surface is backed by GL: the whole GL stack loads for a
-        // renderer that never uses it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-
     int windowW = options.width;
     int windowH = options.height;
     SDL_Rect usable;
@@ -351,27 +504,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         windowW = std::max(1, static_cast<int>(windowW * fit));
         windowH = std::max(1, static_cast<int>(windowH * fit));
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
                                     windowH, flags);
     if (impl->window == nullptr) return fail(std::string("SDL could not open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(impl->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
 
-    if (!softwareOnly) {
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (impl->renderer == nullptr) {
-        // Pixels from the software renderer are the same run after run, which is what
-        // tests on the headless drivers compare.
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (impl->renderer == nullptr) return fail(std::string("SDL could not create a renderer: ") + SDL_GetError());
-    if (SDL_RenderSetLogicalSize(impl->renderer, options.width, options.height) != 0) {
-        return fail(std::string("SDL could not letterbox the game surface: ") + SDL_GetError());
-    }
-
     impl->audio = std::make_unique<sdl::SdlAudio>();
-    impl->text = std::make_unique<sdl::TextRenderer>(impl->renderer);
+    impl->text = std::make_unique<sdl::TextRenderer>();
+    if (!impl->FitViewport()) {
+        return fail(std::string("SDL could not give the window a surface to draw on: ") + SDL_GetError());
+    }
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -387,17 +530,16 @@ int SdlBackend::ScreenHeight() const { return impl_->options.height; }
 
 void SdlBackend::Poll(std::vector<InputEvent>& events) {
     impl_->input.BeginPoll();
+    impl_->FitViewport();  // pointer positions follow the window's current letterbox
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) impl_->input.Translate(e, events);
     impl_->audio->Collect();
 }
 
 void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
-    auto old = impl_->textures.find(id);
-    if (old != impl_->textures.end()) {
-        SDL_DestroyTexture(old->second);
-        impl_->textures.erase(old);
-    }
+    // The same commands may now show other pixels.
+    impl_->frameValid = false;
+    impl_->sprites.ForgetSheet(id);
     const std::uint64_t needed = static_cast<std::uint64_t>(std::max(atlas.width, 0)) *
                                  static_cast<std::uint64_t>(std::max(atlas.height, 0)) * 4u;
     if (atlas.width <= 0 || atlas.height <= 0 || atlas.width > kMaxSurfaceSide || atlas.height > kMaxSurfaceSide ||
@@ -406,55 +548,68 @@ void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
                      atlas.width, atlas.height, atlas.rgba.size());
         return;
     }
-    SDL_Texture* texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             atlas.width, atlas.height);
-    if (texture == nullptr || SDL_UpdateTexture(texture, nullptr, atlas.rgba.data(), atlas.width * 4) != 0) {
-        std::fprintf(stderr, "tazzle: texture %d not uploaded: %s\n", id, SDL_GetError());
-        if (texture != nullptr) SDL_DestroyTexture(texture);
-        return;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    impl_->textures[id] = texture;
+    impl_->sprites.SetSheet(id, atlas);
 }
 
 void SdlBackend::Present(const DrawList& list) {
-    // A frame like the last one is already on screen: a board at rest costs nothing to show.
-    // The window system's damage (expose, resize, restore) forces a real draw.
-    if (impl_->presented && !impl_->input.repaint && list == impl_->last) {
-        impl_->text->EndFrame();  // the text cache still ages, so it stays bounded
+    Impl& m = *impl_;
+    auto endFrame = [&m] {
+        m.text->EndFrame();  // the caches age on every frame, so they stay bounded
+        m.sprites.EndFrame();
+    };
+    if (!m.FitViewport()) {
+        endFrame();
         return;
     }
-    impl_->input.repaint = false;
-    impl_->last = list;
-    impl_->presented = true;
-    impl_->Render(list);
-    SDL_RenderPresent(impl_->renderer);
-    impl_->text->EndFrame();
+    const bool same = m.presented && list == m.last;
+    const bool resend = m.input.repaint || !m.surfaceCurrent;
+    // A frame like the last one is already on screen: a board at rest costs nothing to show.
+    if (same && m.frameValid && !resend) {
+        ++m.counts.skippedFrames;
+        endFrame();
+        return;
+    }
+    m.input.repaint = false;
+
+    m.Place(list, m.scale, m.placements, m.bounds);
+    const sdl::PixelRect whole{0, 0, m.frame.Width(), m.frame.Height()};
+    const bool full = !m.frameValid || !m.presented || !m.dirty.Diff(m.last, m.lastBounds, list, m.bounds, whole);
+    if (full) {
+        m.DrawInto(m.frame, list, m.scale, m.placements, nullptr, whole);
+        ++m.counts.fullRedraws;
+    } else if (!m.dirty.Rects().empty()) {
+        m.DrawInto(m.frame, list, m.scale, m.placements, &m.dirty.Rects(), whole);
+        ++m.counts.partialRedraws;
+    }
+    m.frameValid = true;
+    m.Send(full || resend ? nullptr : &m.dirty.Rects(), list.clearColor);
+    if (!same) m.last = list;
+    m.lastBounds.swap(m.bounds);
+    m.presented = true;
+    endFrame();
 }
 
 bool SdlBackend::Capture(Image& out) {
     out = Image{};
-    if (!impl_->presented) return false;
-    const int w = impl_->options.width;
-    const int h = impl_->options.height;
-    if (impl_->captureTarget == nullptr) {
-        impl_->captureTarget = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (impl_->captureTarget == nullptr) return false;
-    }
+    Impl& m = *impl_;
+    if (!m.presented) return false;
     // Drawn again at exactly the surface size, so the picture does not depend on how big the
     // window is or on what the window system did with the last frame.
-    if (SDL_SetRenderTarget(impl_->renderer, impl_->captureTarget) != 0) return false;
-    impl_->Render(impl_->last);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-    int read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
-    SDL_SetRenderTarget(impl_->renderer, nullptr);
-    if (read != 0) return false;
-    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    out.width = w;
-    out.height = h;
-    out.rgba = std::move(pixels);
-    return true;
+    const int w = m.options.width;
+    const int h = m.options.height;
+    sdl::Raster raster;
+    raster.Resize(w, h);
+    std::vector<Placement> placed;
+    std::vector<sdl::PixelRect> placedBounds;
+    m.Place(m.last, 1.0f, placed, placedBounds);
+    m.DrawInto(raster, m.last, 1.0f, placed, nullptr, sdl::PixelRect{0, 0, w, h});
+    return Impl::ToImage(raster, out);
+}
+
+bool SdlBackend::CaptureKeptFrame(Image& out) {
+    out = Image{};
+    if (!impl_->presented || !impl_->frameValid) return false;
+    return Impl::ToImage(impl_->frame, out);
 }
 
 AudioOut& SdlBackend::Audio() { return *impl_->audio; }
@@ -464,13 +619,16 @@ SdlStats SdlBackend::Stats() const {
     SdlStats stats;
     const char* driver = SDL_GetCurrentVideoDriver();
     stats.videoDriver = driver != nullptr ? driver : "";
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0 && info.name != nullptr) stats.renderer = info.name;
+    stats.renderer = "surface";
     stats.audioOpen = impl_->audio->IsOpen();
     stats.fontFound = impl_->text->HasFont();
     stats.cachedTextLines = impl_->text->CachedLineCount();
     stats.openFonts = impl_->text->OpenFontCount();
     stats.cachedSounds = impl_->audio->CachedClipCount();
+    stats.cachedSprites = impl_->sprites.Count();
+    stats.fullRedraws = impl_->counts.fullRedraws;
+    stats.partialRedraws = impl_->counts.partialRedraws;
+    stats.skippedFrames = impl_->counts.skippedFrames;
     return stats;
 }
 

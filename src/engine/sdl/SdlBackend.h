@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct SdlStats {
     std::size_t cachedTextLines = 0;
     std::size_t openFonts = 0;
     std::size_t cachedSounds = 0;
+    std::size_t cachedSprites = 0;
+    // How presented frames were drawn: everything, only what changed, or not at all.
+    std::uint64_t fullRedraws = 0;
+    std::uint64_t partialRedraws = 0;
+    std::uint64_t skippedFrames = 0;
 };
 
 class SdlBackend final : public Backend {
@@ -46,6 +52,9 @@ public:
     void Present(const DrawList& list) override;
     // False (and `out` emptied) until the first Present.
     bool Capture(Image& out) override;
+    // The picture kept for the window, at window pixels, as the last frames left it: a full
+    // redraw of the last frame (Capture) must give the same pixels.
+    bool CaptureKeptFrame(Image& out);
     AudioOut& Audio() override;
     Clock& GetClock() override;
 

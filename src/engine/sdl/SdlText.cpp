@@ -113,8 +113,8 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(v * 255.0f));
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
+void SplitLines(const std::string& text, std::vector<std::string>& lines) {
+    lines.clear();
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find('\n', start);
@@ -124,7 +124,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return lines;
 }
 
 }  // namespace
@@ -134,7 +133,7 @@ const FontFiles& FindFontFiles() {
     return files;
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+TextRenderer::TextRenderer() {
     const FontFiles& files = FindFontFiles();
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "tazzle: text disabled, SDL_ttf did not start: %s\n", TTF_GetError());
@@ -147,9 +146,6 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 TextRenderer::~TextRenderer() {
-    for (auto& [key, line] : lines_) {
-        if (line.texture != nullptr) SDL_DestroyTexture(line.texture);
-    }
     lines_.clear();
     for (auto& [key, font] : fonts_) TTF_CloseFont(font.font);
     fonts_.clear();
@@ -203,71 +199,94 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
         h > kMaxLineSide) {
         return &lines_.emplace(std::move(key), line).first->second;
     }
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (surface != nullptr) {
-        line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        line.width = surface->w;
-        line.height = surface->h;
-        SDL_FreeSurface(surface);
-        if (line.texture != nullptr) {
-            SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = rendered != nullptr ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (rendered != nullptr) SDL_FreeSurface(rendered);
+    if (surface != nullptr && SDL_LockSurface(surface) == 0) {
+        PixelImage& image = line.image;
+        image.width = surface->w;
+        image.height = surface->h;
+        image.pixels.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                // White glyphs: premultiplied, every channel is the coverage.
+                const std::uint32_t a = row[x] >> 24;
+                image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) +
+                             static_cast<std::size_t>(x)] = (a << 24) | (a << 16) | (a << 8) | a;
+            }
         }
+        SDL_UnlockSurface(surface);
     }
+    if (surface != nullptr) SDL_FreeSurface(surface);
     // A line that failed stays cached as empty so it is not retried every frame.
     return &lines_.emplace(std::move(key), line).first->second;
 }
 
-void TextRenderer::Draw(const DrawText& text, float rasterScale) {
+const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText& text, float scale) {
+    placed_.clear();
     if (boldBytes_.empty()) {
         if (!warned_) {
             std::fprintf(stderr, "tazzle: no font found (tried Comfortaa, Quicksand, DejaVu Sans); text is not drawn\n");
             warned_ = true;
         }
-        return;
+        return placed_;
     }
-    if (text.text.empty() || !(text.sizePx > 0.0f) || !(rasterScale > 0.0f) || !std::isfinite(text.x) ||
-        !std::isfinite(text.y) || !std::isfinite(text.width) || !std::isfinite(text.height)) {
-        return;
+    if (text.text.empty() || !(text.sizePx > 0.0f) || !(scale > 0.0f) || !std::isfinite(scale) ||
+        !std::isfinite(text.x) || !std::isfinite(text.y) || !std::isfinite(text.width) || !std::isfinite(text.height)) {
+        return placed_;
     }
-    Uint8 alpha = ToByte(text.color.a);
-    if (alpha == 0) return;
+    if (ToByte(text.color.a) == 0) return placed_;
 
-    float scaled = std::min(text.sizePx * rasterScale, static_cast<float>(kMaxPixelSize));
+    float scaled = std::min(text.sizePx * scale, static_cast<float>(kMaxPixelSize));
     int pixelSize = std::max(1, static_cast<int>(std::lround(scaled)));
     Font* font = GetFont(pixelSize, text.bold);
-    if (font == nullptr) return;
+    if (font == nullptr) return placed_;
 
-    // Layout happens in surface pixels; positions snap to whole output pixels so glyphs are
+    // Layout happens in surface pixels; lines land on whole output pixels so glyphs are
     // copied, not resampled.
-    const float inv = 1.0f / rasterScale;
-    auto snap = [rasterScale](float v) { return std::round(v * rasterScale) / rasterScale; };
+    const float inv = 1.0f / scale;
+    auto toOutput = [scale](float v) {
+        float out = std::round(v * scale);
+        return out > -1e9f && out < 1e9f ? static_cast<int>(out) : 0;
+    };
 
-    std::vector<std::string> lines = SplitLines(text.text);
+    SplitLines(text.text, scratchLines_);
     float lineSkip = static_cast<float>(font->lineSkip) * inv;
-    float blockHeight = static_cast<float>(lines.size() - 1) * lineSkip + static_cast<float>(font->height) * inv;
+    float blockHeight =
+        static_cast<float>(scratchLines_.size() - 1) * lineSkip + static_cast<float>(font->height) * inv;
     float top = text.y + (text.height - blockHeight) * 0.5f;
 
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        Line* line = GetLine(lines[i], pixelSize, text.bold, font->font);
-        if (line->texture == nullptr) continue;
-        float w = static_cast<float>(line->width) * inv;
-        float h = static_cast<float>(line->height) * inv;
+    for (std::size_t i = 0; i < scratchLines_.size(); ++i) {
+        if (scratchLines_[i].empty()) continue;
+        Line* line = GetLine(scratchLines_[i], pixelSize, text.bold, font->font);
+        if (line->image.width <= 0 || line->image.height <= 0) continue;
+        float w = static_cast<float>(line->image.width) * inv;
         float left = text.x;
         if (text.align == TextAlign::Center) left = text.x + (text.width - w) * 0.5f;
         if (text.align == TextAlign::Right) left = text.x + text.width - w;
-        SDL_FRect dst{snap(left), snap(top + static_cast<float>(i) * lineSkip), w, h};
-        SDL_SetTextureColorMod(line->texture, ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b));
-        SDL_SetTextureAlphaMod(line->texture, alpha);
-        SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+        placed_.push_back({&line->image, toOutput(left), toOutput(top + static_cast<float>(i) * lineSkip)});
     }
+    return placed_;
+}
+
+PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
+    PixelRect all;
+    for (const PlacedLine& line : Layout(text, scale)) {
+        all = all.Union(PixelRect{line.x, line.y, line.x + line.image->width, line.y + line.image->height});
+    }
+    return all;
+}
+
+void TextRenderer::Draw(const DrawText& text, float scale, Raster& raster, const PixelRect& clip) {
+    const Tint tint{ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b), ToByte(text.color.a)};
+    for (const PlacedLine& line : Layout(text, scale)) raster.Draw(*line.image, line.x, line.y, clip, tint);
 }
 
 void TextRenderer::Evict(std::uint64_t olderThan) {
     for (auto it = lines_.begin(); it != lines_.end();) {
         if (it->second.lastUsed < olderThan) {
-            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
             it = lines_.erase(it);
         } else {
             ++it;

@@ -1,5 +1,5 @@
 // Text for the SDL backend: finds the game's rounded font once, opens it per pixel size and
-// keeps rendered lines as textures for as long as they keep being drawn.
+// keeps rendered lines as pixels for as long as they keep being drawn.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/sdl/Raster.h"
 
 namespace engine::sdl {
 
@@ -28,16 +29,25 @@ const FontFiles& FindFontFiles();
 
 class TextRenderer {
 public:
-    explicit TextRenderer(SDL_Renderer* renderer);
+    TextRenderer();
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     bool HasFont() const { return !boldBytes_.empty(); }
 
-    // Draws into whatever target the renderer has now. `rasterScale` is how many output
-    // pixels one surface pixel covers there, so text stays crisp on a scaled-up window.
-    void Draw(const DrawText& text, float rasterScale);
+    // A line of text as it lands on the raster, in output pixels.
+    struct PlacedLine {
+        const PixelImage* image = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+
+    // Draws into `raster`, inside `clip`. `scale` is how many output pixels one surface pixel
+    // covers, so text is rasterised at the size it is shown and stays crisp on a big window.
+    void Draw(const DrawText& text, float scale, Raster& raster, const PixelRect& clip);
+    // Every output pixel Draw would touch; empty when it would draw nothing.
+    PixelRect Bounds(const DrawText& text, float scale);
 
     // Once per presented frame: forgets lines and fonts that nothing drew for a while.
     void EndFrame();
@@ -54,9 +64,7 @@ public:
 
 private:
     struct Line {
-        SDL_Texture* texture = nullptr;  // null for text SDL_ttf could not render
-        int width = 0;
-        int height = 0;
+        PixelImage image;  // empty for text SDL_ttf could not render
         std::uint64_t lastUsed = 0;
     };
     struct Font {
@@ -66,20 +74,22 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    const std::vector<PlacedLine>& Layout(const DrawText& text, float scale);
     Font* GetFont(int pixelSize, bool bold);
     Line* GetLine(const std::string& text, int pixelSize, bool bold, TTF_Font* font);
     void Evict(std::uint64_t olderThan);
 
-    SDL_Renderer* renderer_;
     // The font files are read once; every size is opened from these bytes, which must
     // outlive the fonts.
     std::vector<unsigned char> boldBytes_;
     std::vector<unsigned char> regularBytes_;
     std::map<std::pair<int, bool>, Font> fonts_;
-    // White lines, tinted with colour and alpha mod at draw time: the glyph colour is flat
+    // White lines, tinted at draw time: the glyph colour is flat
     // and only coverage varies, so this gives the same pixels as rendering in colour while a
-    // fading or colour-tweened label stays one texture.
+    // fading or colour-tweened label stays one picture.
     std::unordered_map<std::string, Line> lines_;
+    std::vector<std::string> scratchLines_;
+    std::vector<PlacedLine> placed_;
     std::uint64_t frame_ = 1;
     bool warned_ = false;
     bool ttfStarted_ = false;

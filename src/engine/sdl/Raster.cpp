@@ -1,0 +1,121 @@
+#include "engine/sdl/Raster.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::sdl {
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// x / 255, rounded, for x up to 255 * 255.
+inline std::uint32_t Div255(std::uint32_t x) {
+    x += 128u;
+    return (x + (x >> 8)) >> 8;
+}
+
+// The same for the red and blue bytes of a pixel at once, each multiplied by up to 255.
+inline std::uint32_t Div255Pair(std::uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// `dst` scaled by (255 - alpha) / 255, red-blue and green at once; the result has no alpha.
+inline std::uint32_t Fade(std::uint32_t dst, std::uint32_t keep) {
+    const std::uint32_t rb = Div255Pair((dst & 0x00FF00FFu) * keep);
+    const std::uint32_t g = Div255(((dst >> 8) & 0xFFu) * keep);
+    return rb | (g << 8);
+}
+
+// A run of premultiplied pixels over opaque ones, each source channel first multiplied by
+// `mul` / 255 (255 everywhere: untouched). Four pixels at a time where the CPU allows: the
+// same arithmetic, so both paths give the same bytes.
+void BlendRun(const std::uint32_t* src, std::uint32_t* dst, int count, const std::uint32_t mul[4]) {
+    const bool plain = mul[0] == 255u && mul[1] == 255u && mul[2] == 255u && mul[3] == 255u;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi32(255);
+    // Channel multipliers in 16-bit lanes, in the bytes' order (blue, green, red, alpha).
+    const __m128i m = _mm_setr_epi16(static_cast<short>(mul[2]), static_cast<short>(mul[1]), static_cast<short>(mul[0]),
+                                     static_cast<short>(mul[3]), static_cast<short>(mul[2]), static_cast<short>(mul[1]),
+                                     static_cast<short>(mul[0]), static_cast<short>(mul[3]));
+    auto div255 = [half](__m128i x) {
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (!plain) {
+            const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), m));
+            const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), m));
+            s = _mm_packus_epi16(lo, hi);
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i keep32 = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        const __m128i keep16 = _mm_or_si128(keep32, _mm_slli_epi32(keep32, 16));
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep16, keep16)));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep16, keep16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi8(s, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t s = src[i];
+        if (!plain) {
+            s = (Div255((s >> 24) * mul[3]) << 24) | (Div255(((s >> 16) & 0xFFu) * mul[0]) << 16) |
+                (Div255(((s >> 8) & 0xFFu) * mul[1]) << 8) | Div255((s & 0xFFu) * mul[2]);
+        }
+        dst[i] = (s + Fade(dst[i], 255u - (s >> 24))) | kOpaque;
+    }
+}
+
+}  // namespace
+
+void Raster::Resize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kOpaque);
+}
+
+PixelRect Raster::Clip(const PixelRect& r) const { return r.Intersection(PixelRect{0, 0, width_, height_}); }
+
+void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
+    const PixelRect r = Clip(area.Intersection(clip));
+    if (r.Empty() || color.a == 0) return;
+    const std::uint32_t a = color.a;
+    const std::uint32_t src = (a << 24) | (Div255(color.r * a) << 16) | (Div255(color.g * a) << 8) | Div255(color.b * a);
+    const std::uint32_t plain[4] = {255u, 255u, 255u, 255u};
+    if (a != 255u) fillRow_.assign(static_cast<std::size_t>(r.x1 - r.x0), src);
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)];
+        if (a == 255u) {
+            std::fill(row + r.x0, row + r.x1, src);
+        } else {
+            BlendRun(fillRow_.data(), row + r.x0, r.x1 - r.x0, plain);
+        }
+    }
+}
+
+void Raster::Draw(const PixelImage& image, int x, int y, const PixelRect& clip, Tint tint) {
+    if (image.width <= 0 || image.height <= 0 || tint.a == 0) return;
+    const PixelRect r = Clip(PixelRect{x, y, x + image.width, y + image.height}.Intersection(clip));
+    if (r.Empty()) return;
+    // Tint and alpha folded into one multiplier per channel: premultiplied colour scales
+    // with both.
+    const std::uint32_t ta = tint.a;
+    const std::uint32_t mul[4] = {Div255(tint.r * ta), Div255(tint.g * ta), Div255(tint.b * ta), ta};
+    for (int py = r.y0; py < r.y1; ++py) {
+        std::uint32_t* row = &pixels_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_)];
+        const std::uint32_t* line = image.pixels.data() +
+                                    static_cast<std::ptrdiff_t>(py - y) * static_cast<std::ptrdiff_t>(image.width) +
+                                    (r.x0 - x);
+        BlendRun(line, row + r.x0, r.x1 - r.x0, mul);
+    }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,49 @@
+// The picture the backend draws into, on the CPU: opaque 0xFFRRGGBB pixels, the layout
+// window surfaces and textures take without conversion. Everything drawn into it is a
+// one-to-one copy of premultiplied pixels (sprites already resampled, text already
+// rasterised) or a filled rectangle, clipped to a rectangle: cheap enough to repair part of
+// a frame every frame without a GPU, and exact, so a repair matches a full redraw.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/sdl/DirtyRegion.h"
+
+namespace engine::sdl {
+
+// A colour multiplier in bytes: 255 everywhere leaves pixels as they are.
+struct Tint {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool Plain() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+// Premultiplied 0xAARRGGBB pixels, row after row.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class Raster {
+public:
+    void Resize(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::uint32_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)]; }
+
+    // Straight-alpha colour, as drawing commands carry it; alpha 255 replaces.
+    void Fill(const PixelRect& area, const PixelRect& clip, Tint color);
+    // `image` with its top left at (x, y), tinted, over what is there.
+    void Draw(const PixelImage& image, int x, int y, const PixelRect& clip, Tint tint);
+
+private:
+    PixelRect Clip(const PixelRect& r) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> fillRow_;  // a see-through fill's colour, one row of it
+};
+
+}  // namespace engine::sdl

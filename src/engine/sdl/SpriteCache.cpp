@@ -1,0 +1,94 @@
+#include "engine/sdl/SpriteCache.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+namespace engine::sdl {
+namespace {
+
+std::int64_t PixelCount(const PixelImage& image) { return static_cast<std::int64_t>(image.width) * image.height; }
+
+}  // namespace
+
+std::size_t SpriteKeyHash::operator()(const SpriteKey& k) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    auto pair = [](int a, int b) {
+        return static_cast<std::uint32_t>(a) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 32);
+    };
+    add(static_cast<std::uint32_t>(k.sheet));
+    add(pair(k.srcX, k.srcY));
+    add(pair(k.srcW, k.srcH));
+    add(pair(k.width, k.height));
+    add(std::bit_cast<std::uint32_t>(k.angleDeg + 0.0f) | (k.flipX ? (1ull << 32) : 0ull));
+    return static_cast<std::size_t>(h);
+}
+
+void SpriteCache::SetSheet(int sheet, const Atlas& atlas) {
+    ForgetSheet(sheet);
+    resampler_.SetSheet(sheet, atlas);
+}
+
+void SpriteCache::ForgetSheet(int sheet) {
+    resampler_.ForgetSheet(sheet);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->first.sheet == sheet) {
+            pixels_ -= PixelCount(it->second.image);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SpriteCache::Keep(const SpriteKey& key) {
+    auto it = entries_.find(key);
+    if (it != entries_.end()) it->second.lastUsed = frame_;
+}
+
+const PixelImage* SpriteCache::Make(const SpriteKey& key) {
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.image;
+    }
+    Entry entry;
+    if (!resampler_.Render(key, entry.image.pixels, entry.image.width, entry.image.height)) return nullptr;
+    entry.lastUsed = frame_;
+    pixels_ += PixelCount(entry.image);
+    return &entries_.emplace(key, std::move(entry)).first->second.image;
+}
+
+void SpriteCache::Evict(std::uint64_t olderThan) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed < olderThan) {
+            pixels_ -= PixelCount(it->second.image);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SpriteCache::EndFrame() {
+    if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
+    if (pixels_ > kMaxPixels) {
+        // Longest unused first, down to half the budget, never what this frame showed.
+        std::vector<std::pair<std::uint64_t, std::int64_t>> ages;
+        ages.reserve(entries_.size());
+        for (const auto& [key, entry] : entries_) ages.emplace_back(entry.lastUsed, PixelCount(entry.image));
+        std::sort(ages.begin(), ages.end());
+        std::int64_t left = pixels_;
+        std::uint64_t cut = 0;
+        for (const auto& [age, pixels] : ages) {
+            if (left <= kMaxPixels / 2 || age >= frame_) break;
+            left -= pixels;
+            cut = age + 1;
+        }
+        if (cut > 0) Evict(cut);
+    }
+    ++frame_;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,121 @@
+// The window's picture is repaired frame by frame, only where something changed. Through real
+// play (drags, turns, merges, coins, bombs, popups) the repaired picture must stay exactly the
+// one a full redraw of the same frame gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "AutoPlayer.h"
+#include "BotInputBackend.h"
+#include "content/GameScene.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/headless/MemoryStorage.h"
+#include "engine/headless/ScriptedPlatform.h"
+#include "engine/sdl/SdlBackend.h"
+#include "game/game/GameManager.h"
+#include "game/tutorial/TipController.h"
+
+namespace {
+
+struct Difference {
+    int count = 0;
+    int firstX = -1;
+    int firstY = -1;
+};
+
+Difference Compare(const engine::Image& a, const engine::Image& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.count = -1;
+        return d;
+    }
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4u;
+            if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) {
+                if (d.count++ == 0) {
+                    d.firstX = x;
+                    d.firstY = y;
+                }
+            }
+        }
+    }
+    return d;
+}
+
+TEST(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::SdlOptions options;
+    options.width = 360;
+    options.height = 640;
+    options.hidden = true;
+    std::string error;
+    auto device = engine::SdlBackend::Create(options, error);
+    ASSERT_NE(device, nullptr) << error;
+
+    tools::BotInputBackend input(*device);
+    engine::MemoryStorage storage;
+    engine::PrefsStore prefs(storage);
+    prefs.Load();
+    prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
+    engine::ScriptedPlatform platform;
+    tazzle::GameManager::DeveloperShortcuts = true;
+    engine::SetLogQuiet(true);  // the developer key's game over announces itself
+    {
+        engine::Engine e(input, platform, prefs, 11);
+        content::InstallArt(e);
+        e.SetSceneBuilder(content::BuildGameScene);
+        e.LoadScene();
+
+        int frames = 0;
+        int compared = 0;
+        int failures = 0;
+        // Every frame drawn, as in a window that keeps up.
+        auto step = [&](bool) {
+            // The developer key ends the game early, so the game-over screens, the retry and
+            // the scene reload are in the run too.
+            if (frames == 1500) {
+                engine::InputEvent key;
+                key.kind = engine::InputEvent::Kind::Key;
+                key.key = engine::KeyCode::A;
+                input.Push(key);
+            }
+            e.Step(true);
+            ++frames;
+            // Every third frame: often enough to catch a repair that left a trace, which
+            // would stay on screen until something else redrew the spot.
+            if (frames % 3 == 0 && failures < 3) {
+                engine::Image kept, full;
+                if (device->CaptureKeptFrame(kept) && device->Capture(full)) {
+                    ++compared;
+                    Difference d = Compare(kept, full);
+                    if (d.count != 0) {
+                        ++failures;
+                        ADD_FAILURE() << "frame " << frames << ": " << d.count << " pixels differ, first at (" << d.firstX
+                                      << ", " << d.firstY << ")";
+                    }
+                }
+            }
+            return frames < 4500 && !e.QuitRequested();
+        };
+        tools::AutoplayStyle windowed;
+        windowed.dragFrames = 12;
+        windowed.restFrames = 20;
+        tools::AutoPlayer bot(e, [&](const engine::InputEvent& ev) { input.Push(ev); }, step, windowed);
+        const tools::AutoplayStats& played = bot.Play(2);
+        EXPECT_GE(played.games, 1);
+        EXPECT_GT(compared, 1000);
+        engine::SdlStats stats = device->Stats();
+        // Most frames of play are repairs, not full redraws.
+        EXPECT_GT(stats.partialRedraws, 4 * stats.fullRedraws);
+        e.Quit();
+    }
+    tazzle::GameManager::DeveloperShortcuts = false;
+    engine::SetLogQuiet(false);
+}
+
+}  // namespace
