@@ -1,12 +1,17 @@
-// Frame times of heavy play, headless, every frame drawn: the bot dropping pieces (through the
-// pointer) onto nearly full boards laid out to set off long cascades and bombs, and whole bot
-// games. Each reports the time of Engine::Step(true) per frame as percentiles.
+// Frame times of heavy play, every frame drawn: the bot dropping pieces (through the pointer)
+// onto nearly full boards laid out to set off long cascades and bombs, and whole bot games.
+// Each runs headless and again through the real SDL backend (offscreen driver, its pixels
+// drawn and sent to the window surface), and reports the time of Engine::Step(true) per frame
+// as percentiles.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "AutoPlayer.h"
+#include "BotInputBackend.h"
 #include "FrameStats.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -15,6 +20,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/headless/MemoryStorage.h"
 #include "engine/headless/ScriptedPlatform.h"
+#include "engine/sdl/SdlBackend.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/pieces/Hex.h"
@@ -23,8 +29,21 @@ namespace {
 
 using tazzle::HexGridManager;
 
+enum class Device { Headless, Sdl };
+
+std::unique_ptr<engine::Backend> MakeDevice(Device kind) {
+    if (kind == Device::Headless) return std::make_unique<engine::HeadlessBackend>(540, 960);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::SdlOptions options;
+    options.hidden = true;
+    std::string error;
+    return engine::SdlBackend::Create(options, error);
+}
+
 struct HeavySession {
-    engine::HeadlessBackend backend{540, 960};
+    std::unique_ptr<engine::Backend> device;
+    std::unique_ptr<tools::BotInputBackend> backend;
     engine::MemoryStorage storage;
     engine::PrefsStore prefs{storage};
     engine::ScriptedPlatform platform;
@@ -33,24 +52,27 @@ struct HeavySession {
     std::unique_ptr<tools::AutoPlayer> bot;
 
     // `frameLimit`: the bot's stepper says stop after that many frames (0: never).
-    explicit HeavySession(std::uint64_t seed, size_t frameLimit = 0) {
+    HeavySession(Device kind, std::uint64_t seed, size_t frameLimit = 0) : device(MakeDevice(kind)) {
+        if (!device) return;
+        backend = std::make_unique<tools::BotInputBackend>(*device);
         engine::SetLogQuiet(true);
         prefs.Load();
         prefs.SetInt("TipStatus", 3);
         tazzle::GameManager::GameStart = true;
         tazzle::GameManager::DeveloperShortcuts = true;
-        engine = std::make_unique<engine::Engine>(backend, platform, prefs, seed);
+        engine = std::make_unique<engine::Engine>(*backend, platform, prefs, seed);
         content::InstallArt(*engine);
         engine->SetSceneBuilder(content::BuildGameScene);
         engine->LoadScene();
         bot = std::make_unique<tools::AutoPlayer>(
-            *engine, [this](const engine::InputEvent& e) { backend.Push(e); },
+            *engine, [this](const engine::InputEvent& e) { backend->Push(e); },
             [this, frameLimit](bool) {
                 frames.Step(*engine, true);
                 return frameLimit == 0 || frames.Count() < frameLimit;
             });
     }
     ~HeavySession() {
+        if (!engine) return;
         bot.reset();
         engine->Quit();
         engine.reset();
@@ -91,12 +113,16 @@ void Report(benchmark::State& state, const tools::FrameStats& frames, const tool
 }
 
 // Eight heavy boards, 30 drops each (or to the game's end).
-void BM_HeavyCascadeFrames(benchmark::State& state) {
+void HeavyCascadeFrames(benchmark::State& state, Device kind) {
     tools::FrameStats all;
     tools::AutoplayStats total;
     for (auto _ : state) {
         for (int layout = 0; layout < 8; ++layout) {
-            HeavySession s(static_cast<std::uint64_t>(100 + layout));
+            HeavySession s(kind, static_cast<std::uint64_t>(100 + layout));
+            if (!s.engine) {
+                state.SkipWithError("no SDL window under the offscreen driver");
+                return;
+            }
             if (!s.bot->EnterGame()) {
                 state.SkipWithError("the bot could not start a game");
                 return;
@@ -117,17 +143,27 @@ void BM_HeavyCascadeFrames(benchmark::State& state) {
     }
     Report(state, all, total);
 }
+void BM_HeavyCascadeFrames(benchmark::State& state) { HeavyCascadeFrames(state, Device::Headless); }
+void BM_HeavyCascadeFramesSdl(benchmark::State& state) { HeavyCascadeFrames(state, Device::Sdl); }
 BENCHMARK(BM_HeavyCascadeFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HeavyCascadeFramesSdl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The bot's own game from seed 1, its first 40000 frames (eleven minutes of play), as the
 // board fills and empties.
-void BM_BotGameFrames(benchmark::State& state) {
+void BotGameFrames(benchmark::State& state, Device kind) {
     for (auto _ : state) {
-        HeavySession s(1, 40000);
+        HeavySession s(kind, 1, 40000);
+        if (!s.engine) {
+            state.SkipWithError("no SDL window under the offscreen driver");
+            return;
+        }
         const tools::AutoplayStats& stats = s.bot->Play(100);
         Report(state, s.frames, stats);
     }
 }
+void BM_BotGameFrames(benchmark::State& state) { BotGameFrames(state, Device::Headless); }
+void BM_BotGameFramesSdl(benchmark::State& state) { BotGameFrames(state, Device::Sdl); }
 BENCHMARK(BM_BotGameFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BotGameFramesSdl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
