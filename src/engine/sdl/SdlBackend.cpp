@@ -270,6 +270,7 @@ struct SdlBackend::Impl {
     std::vector<Placement> placements;
     sdl::DirtyRegion dirty;
     bool presented = false;
+    bool gpuSurface = false;  // the window system's surface is a texture SDL draws for us
     SdlStats counts;
 
     explicit Impl(const SdlOptions& o) : options(o) {}
@@ -504,17 +505,34 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         windowW = std::max(1, static_cast<int>(windowW * fit));
         windowH = std::max(1, static_cast<int>(windowH * fit));
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
-                                    windowH, flags);
-    if (impl->window == nullptr) return fail(std::string("SDL could not open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(impl->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
-
-    impl->audio = std::make_unique<sdl::SdlAudio>();
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    auto openWindow = [&]() -> std::string {
+        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
+                                        windowH, flags);
+        if (impl->window == nullptr) return std::string("SDL could not open a window: ") + SDL_GetError();
+        SDL_SetWindowMinimumSize(impl->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
+        if (!impl->FitViewport()) {
+            std::string why = std::string("SDL could not give the window a surface to draw on: ") + SDL_GetError();
+            SDL_DestroyWindow(impl->window);
+            impl->window = nullptr;
+            return why;
+        }
+        return {};
+    };
     impl->text = std::make_unique<sdl::TextRenderer>();
-    if (!impl->FitViewport()) {
-        return fail(std::string("SDL could not give the window a surface to draw on: ") + SDL_GetError());
+    std::string why = openWindow();
+    if (!why.empty() && impl->window == nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        // Some window systems (Wayland, macOS) have no surface of their own; SDL then backs
+        // it with a texture, which it only considers when video starts.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            impl->gpuSurface = true;
+            why = openWindow();
+        }
     }
+    if (!why.empty()) return fail(why);
+    impl->audio = std::make_unique<sdl::SdlAudio>();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -557,7 +575,7 @@ void SdlBackend::Present(const DrawList& list) {
         m.text->EndFrame();  // the caches age on every frame, so they stay bounded
         m.sprites.EndFrame();
     };
-    if (!m.FitViewport()) {
+    if (m.window == nullptr || !m.FitViewport()) {
         endFrame();
         return;
     }
@@ -619,7 +637,7 @@ SdlStats SdlBackend::Stats() const {
     SdlStats stats;
     const char* driver = SDL_GetCurrentVideoDriver();
     stats.videoDriver = driver != nullptr ? driver : "";
-    stats.renderer = "surface";
+    stats.renderer = impl_->gpuSurface ? "texture surface" : "surface";
     stats.audioOpen = impl_->audio->IsOpen();
     stats.fontFound = impl_->text->HasFont();
     stats.cachedTextLines = impl_->text->CachedLineCount();

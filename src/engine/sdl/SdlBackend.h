@@ -1,6 +1,6 @@
-// The backend that runs the game on a real machine through SDL2: a resizable portrait
-// window, mouse, touch and keys, SDL_ttf text and SDL_mixer sound. SDL stays behind this
-// header so game and engine code never see it.
+// The backend that runs the game on a real machine through SDL2: a resizable portrait window
+// whose pixels it draws itself, mouse, touch and keys, SDL_ttf text and SDL_mixer sound. SDL
+// stays behind this header so game and engine code never see it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,8 @@ struct SdlOptions {
 // What the backend ended up with, for logs and tests.
 struct SdlStats {
     std::string videoDriver;
+    // How frames reach the window: "surface", the window system's own pixels, or "texture
+    // surface", a texture SDL puts on screen where the window system has no such pixels.
     std::string renderer;
     bool audioOpen = false;
     bool fontFound = false;
