@@ -74,7 +74,8 @@ void SpriteCache::Evict(std::uint64_t olderThan) {
 void SpriteCache::EndFrame() {
     if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
     if (pixels_ > kMaxPixels) {
-        // Longest unused first, down to half the budget, never what this frame showed.
+        // Longest unused first, down to three quarters of the budget, never what this frame
+        // showed.
         std::vector<std::pair<std::uint64_t, std::int64_t>> ages;
         ages.reserve(entries_.size());
         for (const auto& [key, entry] : entries_) ages.emplace_back(entry.lastUsed, PixelCount(entry.image));
@@ -82,7 +83,7 @@ void SpriteCache::EndFrame() {
         std::int64_t left = pixels_;
         std::uint64_t cut = 0;
         for (const auto& [age, pixels] : ages) {
-            if (left <= kMaxPixels / 2 || age >= frame_) break;
+            if (left <= kMaxPixels / 4 * 3 || age >= frame_) break;
             left -= pixels;
             cut = age + 1;
         }

@@ -21,8 +21,10 @@ struct SpriteKeyHash {
 
 class SpriteCache {
 public:
-    // Gone after this many presented frames without being on screen.
-    static constexpr std::uint64_t kUnusedFramesBeforeEviction = 60;
+    // Gone after this many presented frames (half a minute) without being on screen. Kept
+    // that long because animations repeat: a piece turns through the same angles and a tile
+    // grows in through the same sizes every time, so their frames are made once.
+    static constexpr std::uint64_t kUnusedFramesBeforeEviction = 1800;
     // About 32 MB of pixels; past it the longest-unused sprites go first.
     static constexpr std::int64_t kMaxPixels = 8 * 1024 * 1024;
 
