@@ -249,6 +249,19 @@ TEST(SpriteResampler, ShrinkingAveragesAndNeverReadsOutsideTheRegion) {
     }
 }
 
+TEST(SpriteResampler, AThinRegionShrunkFarStillShowsAllOfItself) {
+    // One texel wide, 64 tall: its halvings stay one wide while the height keeps halving.
+    SpriteResampler resampler;
+    resampler.SetSheet(1, Sheet(1, 64, [](int, int y) { return y < 32 ? std::array<int, 4>{255, 0, 0, 255} : std::array<int, 4>{0, 0, 255, 255}; }));
+    SpriteKey key{1, 0, 0, 1, 64, 1, 4, 0.0f, false};
+    std::vector<std::uint32_t> out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(resampler.Render(key, out, w, h));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_GT(Channel(out[0], 16), 200);  // red at the top
+    EXPECT_GT(Channel(out[3], 0), 200);   // blue at the bottom
+}
+
 TEST(SpriteResampler, ATurnedSpriteIsBoxedAndRefusesAbsurdSizes) {
     int w = 0, h = 0;
     ASSERT_TRUE(SpriteResampler::OutputSize(SpriteKey{1, 0, 0, 8, 4, 80, 40, 90.0f, false}, w, h));

@@ -78,7 +78,7 @@ bool SpriteResampler::OutputSize(const SpriteKey& key, int& width, int& height) 
     return width <= kMaxSide && height <= kMaxSide;
 }
 
-const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int level) {
+const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& level) {
     if (key.srcW <= 0 || key.srcH <= 0 || key.srcX < 0 || key.srcY < 0 || key.srcX > sheet.width - key.srcW ||
         key.srcY > sheet.height - key.srcH) {
         return nullptr;
@@ -132,7 +132,8 @@ const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey
         }
         levels.push_back(std::move(next));
     }
-    return &levels[std::min(static_cast<std::size_t>(std::max(level, 0)), levels.size() - 1)];
+    level = std::min(std::max(level, 0), static_cast<int>(levels.size()) - 1);
+    return &levels[static_cast<std::size_t>(level)];
 }
 
 bool SpriteResampler::Render(const SpriteKey& key, std::vector<std::uint32_t>& out, int& width, int& height) {
@@ -151,12 +152,9 @@ bool SpriteResampler::Render(const SpriteKey& key, std::vector<std::uint32_t>& o
                                   static_cast<float>(key.srcH) / static_cast<float>(key.height));
     int halvings = 0;
     while (halvings < 30 && static_cast<float>(1 << (halvings + 1)) <= shrink) ++halvings;
+    // A region too small to halve that often stops at its last level.
     const Level* level = Mip(sheetIt->second, key, halvings);
     if (level == nullptr) return false;
-    // A region too small to halve that often stops at its last level.
-    const int available = std::max(0, static_cast<int>(std::lround(std::log2(
-                                          static_cast<double>(key.srcW) / static_cast<double>(level->width)))));
-    halvings = std::min(halvings, available);
 
     if (key.angleDeg == 0.0f) {
         RenderUpright(key, *level, halvings, out);

@@ -60,9 +60,9 @@ private:
         std::map<std::tuple<int, int, int, int>, std::vector<Level>> mips;
     };
 
-    // The region's copy at `level` halvings, or the smallest there is; null for a region
-    // outside the sheet.
-    const Level* Mip(Sheet& sheet, const SpriteKey& key, int level);
+    // The region's copy at `level` halvings, or at the most there are (and `level` then says
+    // how many); null for a region outside the sheet.
+    const Level* Mip(Sheet& sheet, const SpriteKey& key, int& level);
     static void RenderUpright(const SpriteKey& key, const Level& level, int halvings, std::vector<std::uint32_t>& out);
     static void RenderTurned(const SpriteKey& key, const Level& level, int halvings, int outW, int outH,
                              std::vector<std::uint32_t>& out);
