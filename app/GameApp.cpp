@@ -199,7 +199,10 @@ int RunGame(const Options& options) {
         e.Quit();
     }
     if (!summary.empty()) std::printf("%s\n", summary.c_str());
-    if (options.frameStats) std::printf("%s\n", frameStats.Line().c_str());
+    if (options.frameStats) {
+        std::fprintf(stderr, "%s\n", frameStats.WallLine().c_str());
+        std::printf("%s\n", frameStats.Line().c_str());
+    }
     std::fflush(stdout);
     if (prefs.IsDirty()) return 1;
     return exitCode;

@@ -38,8 +38,9 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
                        invariant_failures=I"; exits 1 if a check failed. Saved games and
                        settings stay in memory unless --data-dir is given
   --games N            how many games the bot plays (default 1; needs --autoplay)
-  --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the time
-                       each frame took to update and draw, without the wait for the next one
+  --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the CPU
+                       time each frame took to update and draw, without the wait for the next
+                       one (the wall-clock figures go to stderr)
 
 Script format: one command per line, "FRAME COMMAND ARGS"; frames count from 1; "#" starts a
 comment. Coordinates are screen pixels from the top left ("px", the default) or world units

@@ -15,19 +15,26 @@ namespace tools {
 class FrameStats {
 public:
     void Add(double seconds) { samples_.push_back(static_cast<float>(seconds * 1000.0)); }
-    void Append(const FrameStats& other) { samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end()); }
-    // One engine frame, timed.
+    void Append(const FrameStats& other) {
+        samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end());
+        wall_.insert(wall_.end(), other.wall_.begin(), other.wall_.end());
+    }
+    // One engine frame, timed: the CPU time the frame took, and beside it the wall-clock time.
     void Step(engine::Engine& e, bool draw);
 
     size_t Count() const { return samples_.size(); }
     // Nearest rank, in milliseconds; 0 with no frames.
     double PercentileMs(double p) const;
     double MaxMs() const;
-    // "frames=N p50_ms=A p99_ms=B max_ms=C"
+    // "frames=N p50_ms=A p99_ms=B max_ms=C", of CPU time
     std::string Line() const;
+    // The same of the wall-clock time of the frames Step timed, which also counts the time
+    // the thread was preempted or waited on the window system.
+    std::string WallLine() const;
 
 private:
     std::vector<float> samples_;
+    std::vector<float> wall_;
 };
 
 }  // namespace tools

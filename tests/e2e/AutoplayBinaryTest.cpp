@@ -127,6 +127,8 @@ TEST_F(AutoplayBinary, FrameStatsComeLastWithOrWithoutTheBot) {
     EXPECT_EQ(m[1], "90");
     EXPECT_LE(std::stod(m[2].str()), std::stod(m[3].str()));
     EXPECT_LE(std::stod(m[3].str()), std::stod(m[4].str()));
+    // The wall-clock figures of the same frames, beside the CPU time, on stderr.
+    EXPECT_NE(plain.err.find("wall clock: frames=90 p50_ms="), std::string::npos) << plain.err;
 
     Result bot = Run({"--headless", "--autoplay", "--seed", "3", "--frame-stats"});
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
