@@ -15,7 +15,6 @@ namespace engine::sdl {
 // A colour multiplier in bytes: 255 everywhere leaves pixels as they are.
 struct Tint {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
-    bool Plain() const { return r == 255 && g == 255 && b == 255 && a == 255; }
 };
 
 // Premultiplied 0xAARRGGBB pixels, row after row.
