@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     float orthographicSize = 5.0f;  // half the visible height, in world units
     Color backgroundColor{0.1f, 0.1f, 0.1f, 1.0f};

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     Vector2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 1.0f;  // 0 follows the width, 1 the height
@@ -25,7 +25,7 @@ public:
 namespace ui {
 
 // Multiplies the alpha of everything below it; can stop the subtree from taking presses.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     float alpha = 1.0f;
     bool blocksRaycasts = true;

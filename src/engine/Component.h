@@ -78,8 +78,11 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    template <class T, class C>
+    friend T* ComponentAs(C* c);
 
     GameObject* gameObject_ = nullptr;
+    const char* exactType_ = nullptr;  // the class AddComponent made
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -546,7 +546,7 @@ void Engine::Draw() {
             stack.pop_back();
             if (!o->activeSelf() || o->GetComponent<Canvas>() != nullptr) continue;
             for (const auto& c : o->components()) {
-                auto* r = dynamic_cast<SpriteRenderer*>(c.get());
+                auto* r = ComponentAs<SpriteRenderer>(c.get());
                 if (r != nullptr && r->enabled() && r->sprite != nullptr) {
                     sprites.emplace_back(static_cast<long long>(r->sortingLayer) * (1LL << 32) + r->sortingOrder, r);
                 }
@@ -637,7 +637,7 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
     auto* button = object->GetComponent<ui::Button>();
     for (const auto& c : object->components()) {
         if (!c->enabled()) continue;
-        if (auto* img = dynamic_cast<ui::Image*>(c.get())) {
+        if (auto* img = ComponentAs<ui::Image>(c.get())) {
             Color color = img->color;
             color.a *= frame.alpha;
             if (button != nullptr && (!button->interactable || !frame.interactable)) {
@@ -677,7 +677,7 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             } else {
                 drawList_.commands.emplace_back(DrawRect{px.x, topY, px.width, px.height, color});
             }
-        } else if (auto* text = dynamic_cast<ui::Text*>(c.get())) {
+        } else if (auto* text = ComponentAs<ui::Text>(c.get())) {
             Color color = text->color;
             color.a *= frame.alpha;
             if (text->raycastTarget && frame.blocks) {

@@ -56,9 +56,10 @@ void GameObject::PropagateActive(bool wasActive) {
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, const char* exactType) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->exactType_ = exactType;
     components_.push_back(std::move(component));
     engine_.RegisterComponent(raw);
 }

@@ -16,6 +16,21 @@ namespace engine {
 class Component;
 class Engine;
 
+// One address per component class: what AddComponent made is recorded by it, so a lookup
+// of a `final` class is a comparison instead of a walk through the type's bases.
+template <class T>
+inline constexpr char kComponentType = 0;
+
+// `c` as a T, or null: dynamic_cast, short-cut for final classes.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    if constexpr (std::is_final_v<T>) {
+        return c->exactType_ == &kComponentType<T> ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 class GameObject : public Object {
 public:
     GameObject(Engine& engine, std::string objectName);
@@ -46,14 +61,14 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component));
+        Attach(std::move(component), &kComponentType<T>);
         return raw;
     }
 
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+            if (auto* found = ComponentAs<T>(c.get())) return found;
         }
         return nullptr;
     }
@@ -80,7 +95,7 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out) const {
         for (const auto& c : components_) {
-            if (auto* found = dynamic_cast<T*>(c.get())) out.push_back(found);
+            if (auto* found = ComponentAs<T>(c.get())) out.push_back(found);
         }
         for (const auto& c : children_) c->GetComponentsInChildren(out);
     }
@@ -91,7 +106,7 @@ private:
     friend class Engine;
     friend class Transform;
 
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, const char* exactType);
     void Reparent(GameObject* newParent);
     void PropagateActive(bool wasActive);
 

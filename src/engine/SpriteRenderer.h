@@ -8,7 +8,7 @@ namespace engine {
 
 struct Sprite;
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     const Sprite* sprite = nullptr;
     Color color = Color::white();

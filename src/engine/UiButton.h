@@ -10,7 +10,7 @@
 
 namespace engine::ui {
 
-class Button : public Component {
+class Button final : public Component {
 public:
     bool interactable = true;
     Color disabledTint{0.75f, 0.75f, 0.75f, 0.55f};

@@ -8,7 +8,7 @@ namespace engine {
 struct Sprite;
 namespace ui {
 
-class Image : public Component {
+class Image final : public Component {
 public:
     const Sprite* sprite = nullptr;
     Color color = Color::white();

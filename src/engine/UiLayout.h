@@ -6,7 +6,7 @@
 
 namespace engine::ui {
 
-class VerticalLayoutGroup : public Component {
+class VerticalLayoutGroup final : public Component {
 public:
     float paddingTop = 0.0f;
     float paddingBottom = 0.0f;

@@ -9,7 +9,7 @@
 
 namespace engine::ui {
 
-class Text : public Component {
+class Text final : public Component {
 public:
     std::string text;
     float fontSize = 60.0f;  // canvas units

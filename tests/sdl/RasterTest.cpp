@@ -147,21 +147,23 @@ std::uint32_t Expected(std::uint32_t src, std::uint32_t dst, Tint t) {
 }
 
 TEST(Raster, BlendsPremultipliedPixelsWithTintAtEveryRunLength) {
-    // Odd widths cover both the four-at-a-time path and the pixels left over after it.
+    // Odd widths cover the four- and eight-at-a-time paths and the pixels left over after
+    // them; bands of wholly opaque and wholly clear pixels, aligned and not, the short cuts.
     const Tint tints[] = {{255, 255, 255, 255}, {128, 255, 0, 128}, {255, 255, 255, 77}, {10, 200, 90, 255}};
-    for (int width : {1, 3, 4, 7, 9, 16}) {
+    for (int width : {1, 3, 4, 7, 9, 16, 25, 40}) {
         PixelImage image;
         image.width = width;
         image.height = 2;
         for (int i = 0; i < width * 2; ++i) {
-            int a = (i * 53) % 256;
+            const int band = (i / 9) % 3;
+            int a = band == 0 ? (i * 53) % 256 : band == 1 ? 255 : 0;
             image.pixels.push_back(Premultiplied((i * 97) % 256, (i * 31) % 256, 255, a));
         }
         for (const Tint& tint : tints) {
             Raster raster;
-            raster.Resize(20, 4);
-            raster.Fill({0, 0, 20, 4}, {0, 0, 20, 4}, Tint{40, 120, 200, 255});
-            raster.Draw(image, 2, 1, {0, 0, 20, 4}, tint);
+            raster.Resize(48, 4);
+            raster.Fill({0, 0, 48, 4}, {0, 0, 48, 4}, Tint{40, 120, 200, 255});
+            raster.Draw(image, 2, 1, {0, 0, 48, 4}, tint);
             for (int y = 0; y < 2; ++y) {
                 for (int x = 0; x < width; ++x) {
                     std::uint32_t want = Expected(image.pixels[static_cast<size_t>(y * width + x)], 0xFF2878C8u, tint);

@@ -72,7 +72,11 @@ void SpriteCache::Evict(std::uint64_t olderThan) {
 }
 
 void SpriteCache::EndFrame() {
-    if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
+    // A walk over every entry each frame would cost more than the few frames an unused
+    // sprite outstays its time.
+    if (frame_ > kUnusedFramesBeforeEviction && frame_ % kEvictionInterval == 0) {
+        Evict(frame_ - kUnusedFramesBeforeEviction);
+    }
     if (pixels_ > kMaxPixels) {
         // Longest unused first, down to three quarters of the budget, never what this frame
         // showed.

@@ -21,10 +21,13 @@ struct SpriteKeyHash {
 
 class SpriteCache {
 public:
-    // Gone after this many presented frames (half a minute) without being on screen. Kept
+    // Gone after this many presented frames (ten minutes) without being on screen. Kept
     // that long because animations repeat: a piece turns through the same angles and a tile
-    // grows in through the same sizes every time, so their frames are made once.
-    static constexpr std::uint64_t kUnusedFramesBeforeEviction = 1800;
+    // grows in through the same sizes every time, some only once a minute or two, so their
+    // frames are made once. A whole game's sprites are a few million pixels, well inside the
+    // budget below, which is what bounds the memory.
+    static constexpr std::uint64_t kUnusedFramesBeforeEviction = 36000;
+    static constexpr std::uint64_t kEvictionInterval = 60;
     // About 32 MB of pixels; past it the longest-unused sprites go first.
     static constexpr std::int64_t kMaxPixels = 8 * 1024 * 1024;
 
