@@ -155,8 +155,8 @@ Camera* Engine::mainCamera() const {
 
 // ---- lifecycle ------------------------------------------------------------------------------
 
-void Engine::RegisterComponent(Component* component) {
-    components_.push_back({component, Ref<Component>(component)});
+void Engine::RegisterComponent(Component* component, bool updates) {
+    components_.push_back({component, Ref<Component>(component), true, updates});
     if (awakeBatchDepth_ > 0) {
         pendingAwake_.push_back(component);
     } else if (component->gameObject()->activeInHierarchy()) {
@@ -228,10 +228,12 @@ void Engine::DeliverNotices(const std::vector<InputEvent::Kind>& notices) {
 void Engine::RunStarts() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!components_[i].startPending) continue;
         Component* c = components_[i].component;
         if (c->started_ || !c->awoken_ || !c->enabled_ || c->gameObject()->IsDestroying()) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
         c->started_ = true;
+        components_[i].startPending = false;  // Start may add components: index again
         c->Start();
     }
 }
@@ -239,6 +241,7 @@ void Engine::RunStarts() {
 void Engine::RunUpdates() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!components_[i].updates) continue;
         Component* c = components_[i].component;
         if (!c->started_ || !c->enabled_ || c->gameObject()->IsDestroying()) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;

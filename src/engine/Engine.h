@@ -139,7 +139,7 @@ public:
     bool CaptureScreenshot(const std::string& pngPath);
 
     // Internals used by Component and GameObject.
-    void RegisterComponent(Component* component);
+    void RegisterComponent(Component* component, bool updates);
     void OnActivated(Component* component);
     void OnDeactivated(Component* component);
     SequenceId StartSequence(Component* owner, Sequence sequence);
@@ -196,9 +196,12 @@ private:
 
     std::function<void(Engine&)> sceneBuilder_;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    // The per-frame passes read these flags here, in one array, rather than in each component.
     struct ComponentEntry {
         Component* component;
         Ref<Component> ref;
+        bool startPending = true;  // Start has not run yet
+        bool updates = true;       // the class has an Update of its own
     };
     std::vector<ComponentEntry> components_;  // creation order; compacted when objects go away
     std::vector<Component*> pendingAwake_;

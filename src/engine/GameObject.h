@@ -61,7 +61,9 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), &kComponentType<T>);
+        // A class that leaves Update as it is has nothing to do each frame: the engine skips it.
+        constexpr bool updates = !std::is_same_v<decltype(&T::Update), decltype(&T::Component::Update)>;
+        Attach(std::move(component), &kComponentType<T>, updates);
         return raw;
     }
 
@@ -106,7 +108,7 @@ private:
     friend class Engine;
     friend class Transform;
 
-    void Attach(std::unique_ptr<Component> component, const char* exactType);
+    void Attach(std::unique_ptr<Component> component, const char* exactType, bool updates);
     void Reparent(GameObject* newParent);
     void PropagateActive(bool wasActive);
 

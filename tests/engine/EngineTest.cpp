@@ -83,6 +83,31 @@ TEST(FrameOrder, CreationThenStartUpdateSequencesAndEndOfFrameInOrder) {
     EXPECT_EQ(g_log, expected);
 }
 
+// Takes every step from Recorder; only its class is its own.
+class InheritedRecorder final : public Recorder {
+public:
+    using Recorder::Recorder;
+};
+
+class StartOnly final : public Component {
+public:
+    void Start() override { g_log.push_back("s.Start"); }
+};
+
+TEST(FrameOrder, InheritedUpdatesRunAndLookupsFindComponentsByClassAndBase) {
+    World w;
+    g_log.clear();
+    GameObject* o = w.engine.CreateObject("o");
+    o->AddComponent<StartOnly>();
+    auto* inherited = o->AddComponent<InheritedRecorder>("i");
+    w.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"i.Awake", "i.OnEnable", "s.Start", "i.Start", "i.Update", "i.seq0"}));
+    EXPECT_EQ(o->GetComponent<InheritedRecorder>(), inherited);
+    EXPECT_EQ(o->GetComponent<Recorder>(), inherited);
+    EXPECT_EQ(o->GetComponent<Component>(), o->GetComponent<StartOnly>());
+    EXPECT_EQ(o->GetComponent<Camera>(), nullptr);
+}
+
 TEST(FrameOrder, DestructionWaitsForTheEndOfTheFrameAndHandlesThenReadEmpty) {
     World w;
     g_log.clear();

@@ -95,6 +95,29 @@ TEST(DirtyRegion, RemovedAddedAndReorderedCommandsAreAllRepaired) {
     for (const PixelRect& r : dirty.Rects()) EXPECT_FALSE(r.Intersects({150, 200, 290, 590}));
 }
 
+TEST(DirtyRegion, LongRunsOfRemovedOrNewCommandsLeaveTheRestAlone) {
+    // Thirty sprites in a grid; five in a row go and six new ones come in elsewhere in the
+    // list, more than a short look ahead spans, so the kept ones are found by searching.
+    auto cell = [](int i) { return PixelRect{(i % 6) * 60, (i / 6) * 150, (i % 6) * 60 + 20, (i / 6) * 150 + 20}; };
+    Frame before, after;
+    for (int i = 0; i < 30; ++i) before.Add(100 + i, cell(i));
+    for (int i = 0; i < 30; ++i) {
+        if (i == 3) {
+            for (int k = 0; k < 6; ++k) after.Add(200 + k, {20 + k * 60, 760, 30 + k * 60, 770});
+        }
+        if (i >= 10 && i < 15) continue;
+        after.Add(100 + i, cell(i));
+    }
+    DirtyRegion dirty;
+    ASSERT_TRUE(dirty.Diff(before.list, before.bounds, after.list, after.bounds, kScreen));
+    for (int i = 10; i < 15; ++i) EXPECT_TRUE(Covers(dirty.Rects(), cell(i))) << "removed " << i;
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(Covers(dirty.Rects(), {20 + k * 60, 760, 30 + k * 60, 770})) << "new " << k;
+    // The sprites after the removed ones sit in rows 3 and 4, away from every change.
+    for (int i = 18; i < 30; ++i) {
+        for (const PixelRect& r : dirty.Rects()) EXPECT_FALSE(r.Intersects(cell(i))) << "kept " << i;
+    }
+}
+
 TEST(DirtyRegion, ManySmallChangesFoldIntoFewRectanglesThatStillCoverThem) {
     Frame before, after;
     std::vector<PixelRect> moved;

@@ -98,27 +98,41 @@ bool DirtyRegion::Diff(const DrawList& before, const std::vector<PixelRect>& bef
         return false;
     }
 
-    beforeByHash_.clear();
-    for (std::size_t j = 0; j < before.commands.size(); ++j) {
-        beforeByHash_.emplace_back(HashOf(before.commands[j]), static_cast<int>(j));
-    }
-    std::sort(beforeByHash_.begin(), beforeByHash_.end());
-    beforeMatched_.assign(before.commands.size(), 0);
-
     // A pixel outside the damage must be drawn by the same commands in the same order in both
     // frames, so a command only keeps its old pixels when it also keeps its place among the
-    // other kept commands: matches must come in increasing order of the old index.
+    // other kept commands: each match is the first equal old command after the last match.
+    // Most of a frame is the last one in the same order, so the next few old commands are
+    // tried first; the hashed index of the old list is only built for what they miss.
+    beforeMatched_.assign(before.commands.size(), 0);
+    bool indexed = false;
+    const int beforeCount = static_cast<int>(before.commands.size());
     int lastMatched = -1;
     for (std::size_t i = 0; i < after.commands.size(); ++i) {
         const DrawCommand& command = after.commands[i];
-        const std::uint64_t hash = HashOf(command);
-        auto it = std::lower_bound(beforeByHash_.begin(), beforeByHash_.end(), std::make_pair(hash, lastMatched + 1));
         int found = -1;
-        for (; it != beforeByHash_.end() && it->first == hash; ++it) {
-            const int j = it->second;
-            if (beforeMatched_[static_cast<std::size_t>(j)] == 0 && before.commands[static_cast<std::size_t>(j)] == command) {
+        const int window = std::min(beforeCount, lastMatched + 1 + kLookAhead);
+        for (int j = lastMatched + 1; j < window; ++j) {
+            if (before.commands[static_cast<std::size_t>(j)] == command) {
                 found = j;
                 break;
+            }
+        }
+        if (found < 0 && window < beforeCount) {
+            if (!indexed) {
+                beforeByHash_.clear();
+                for (int j = 0; j < beforeCount; ++j) {
+                    beforeByHash_.emplace_back(HashOf(before.commands[static_cast<std::size_t>(j)]), j);
+                }
+                std::sort(beforeByHash_.begin(), beforeByHash_.end());
+                indexed = true;
+            }
+            const std::uint64_t hash = HashOf(command);
+            auto it = std::lower_bound(beforeByHash_.begin(), beforeByHash_.end(), std::make_pair(hash, window));
+            for (; it != beforeByHash_.end() && it->first == hash; ++it) {
+                if (before.commands[static_cast<std::size_t>(it->second)] == command) {
+                    found = it->second;
+                    break;
+                }
             }
         }
         if (found >= 0) {

@@ -29,6 +29,8 @@ class DirtyRegion {
 public:
     // More rectangles than this cost more in repeated draws than the pixels they save.
     static constexpr std::size_t kMaxRects = 8;
+    // Old commands compared one by one after the last match before the hashed search.
+    static constexpr int kLookAhead = 4;
 
     // `beforeBounds[i]` is every pixel command i of `before` touched, and the same for
     // `after`; both lists must carry one bound per command. Returns false when the two frames

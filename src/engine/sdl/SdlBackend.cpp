@@ -242,6 +242,7 @@ private:
 struct Placement {
     sdl::PixelRect bounds;
     sdl::SpriteKey key;
+    const sdl::PixelImage* image = nullptr;  // once made, so each area does not look it up again
 };
 
 sdl::Tint TintOf(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -308,7 +309,7 @@ struct SdlBackend::Impl {
             !ToPixel(d.centerY * s - static_cast<float>(outH) * 0.5f, y0)) {
             return;
         }
-        sprites.Keep(key);
+        p.image = sprites.Keep(key);
         p.key = key;
         p.bounds = {x0, y0, x0 + outW, y0 + outH};
     }
@@ -329,7 +330,7 @@ struct SdlBackend::Impl {
     // Draws `list` into `target` inside `regions` only (each cleared first), or everywhere
     // when `regions` is null. The same code draws a whole frame and a repair of one, so both
     // give the same pixels.
-    void DrawInto(sdl::Raster& target, const DrawList& list, float s, const std::vector<Placement>& placed,
+    void DrawInto(sdl::Raster& target, const DrawList& list, float s, std::vector<Placement>& placed,
                   const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
         const sdl::PixelRect* begin = regions != nullptr ? regions->data() : &whole;
         const sdl::PixelRect* end = regions != nullptr ? regions->data() + regions->size() : &whole + 1;
@@ -345,9 +346,9 @@ struct SdlBackend::Impl {
         }
     }
 
-    void DrawOne(const DrawSprite& d, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
-        const sdl::PixelImage* image = sprites.Make(p.key);
-        if (image != nullptr) target.Draw(*image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
+    void DrawOne(const DrawSprite& d, float, Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
+        if (p.image == nullptr) p.image = sprites.Make(p.key);
+        if (p.image != nullptr) target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
     }
 
     static void DrawOne(const DrawRect& r, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {

@@ -42,9 +42,11 @@ void SpriteCache::ForgetSheet(int sheet) {
     }
 }
 
-void SpriteCache::Keep(const SpriteKey& key) {
+const PixelImage* SpriteCache::Keep(const SpriteKey& key) {
     auto it = entries_.find(key);
-    if (it != entries_.end()) it->second.lastUsed = frame_;
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUsed = frame_;
+    return &it->second.image;
 }
 
 const PixelImage* SpriteCache::Make(const SpriteKey& key) {

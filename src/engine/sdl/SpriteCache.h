@@ -44,8 +44,9 @@ public:
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return resampler_.HasSheet(sheet); }
 
-    // Marks a sprite as still on screen without making it.
-    void Keep(const SpriteKey& key);
+    // Marks a sprite as still on screen without making it; its picture when already made,
+    // valid until EndFrame.
+    const PixelImage* Keep(const SpriteKey& key);
     // Makes the picture when missing. Null when it cannot be made.
     const PixelImage* Make(const SpriteKey& key);
 
