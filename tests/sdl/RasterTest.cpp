@@ -205,6 +205,46 @@ TEST(Raster, BlendsPremultipliedPixelsWithTintAtEveryRunLength) {
     }
 }
 
+TEST(Raster, RowSpansGiveTheSameBytesAsBlendingEveryPixel) {
+    // A hexagon-like sprite: clear corners, antialiased edges, an opaque middle, and one row
+    // with two opaque stretches; drawn whole, hanging off an edge and through a clip.
+    PixelImage image;
+    image.width = 30;
+    image.height = 12;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int d = std::abs(2 * x - 29) + std::abs(2 * y - 11) * 3;
+            int a = d < 20 ? 255 : d < 26 ? 40 + d * 3 : 0;
+            if (y == 6 && x == 14) a = 90;
+            image.pixels.push_back(Premultiplied((x * 41) % 256, (y * 67) % 256, 90, a));
+        }
+    }
+    PixelImage indexed = image;
+    engine::sdl::IndexRows(indexed);
+    ASSERT_EQ(indexed.rows.size(), 12u);
+    EXPECT_EQ(indexed.rows[0].visible0, indexed.rows[0].visible1) << "a wholly clear row";
+
+    const Tint tints[] = {{255, 255, 255, 255}, {255, 255, 255, 100}, {30, 200, 250, 255}};
+    const PixelRect clips[] = {{0, 0, 40, 20}, {7, 3, 19, 9}, {0, 0, 40, 20}};
+    const int offsets[] = {5, 5, -9};
+    for (const Tint& tint : tints) {
+        for (int k = 0; k < 3; ++k) {
+            Raster a, b;
+            for (Raster* r : {&a, &b}) {
+                r->Resize(40, 20);
+                r->Fill({0, 0, 40, 20}, {0, 0, 40, 20}, Tint{40, 120, 200, 255});
+            }
+            a.Draw(image, offsets[k], 4, clips[k], tint);
+            b.Draw(indexed, offsets[k], 4, clips[k], tint);
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    ASSERT_EQ(a.Row(y)[x], b.Row(y)[x]) << "pixel " << x << "," << y << " case " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(Raster, ClipsToTheRectangleAndTheRasterAndFillsSeeThrough) {
     Raster raster;
     raster.Resize(10, 10);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,6 +12,7 @@ namespace engine::sdl {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr int kShortRun = 8;
 
 // x / 255, rounded, for x up to 255 * 255.
 inline std::uint32_t Div255(std::uint32_t x) {
@@ -29,6 +31,14 @@ inline std::uint32_t Fade(std::uint32_t dst, std::uint32_t keep) {
     const std::uint32_t rb = Div255Pair((dst & 0x00FF00FFu) * keep);
     const std::uint32_t g = Div255(((dst >> 8) & 0xFFu) * keep);
     return rb | (g << 8);
+}
+
+inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, const std::uint32_t mul[4], bool plain) {
+    if (!plain) {
+        s = (Div255((s >> 24) * mul[3]) << 24) | (Div255(((s >> 16) & 0xFFu) * mul[0]) << 16) |
+            (Div255(((s >> 8) & 0xFFu) * mul[1]) << 8) | Div255((s & 0xFFu) * mul[2]);
+    }
+    return (s + Fade(d, 255u - (s >> 24))) | kOpaque;
 }
 
 // A run of premultiplied pixels over opaque ones, each source channel first multiplied by
@@ -72,14 +82,7 @@ void BlendRun(const std::uint32_t* src, std::uint32_t* dst, int count, const std
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi8(s, _mm_packus_epi16(lo, hi)));
     }
 #endif
-    for (; i < count; ++i) {
-        std::uint32_t s = src[i];
-        if (!plain) {
-            s = (Div255((s >> 24) * mul[3]) << 24) | (Div255(((s >> 16) & 0xFFu) * mul[0]) << 16) |
-                (Div255(((s >> 8) & 0xFFu) * mul[1]) << 8) | Div255((s & 0xFFu) * mul[2]);
-        }
-        dst[i] = (s + Fade(dst[i], 255u - (s >> 24))) | kOpaque;
-    }
+    for (; i < count; ++i) dst[i] = BlendPixel(src[i], dst[i], mul, plain);
 }
 
 }  // namespace
@@ -109,6 +112,39 @@ void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
     }
 }
 
+void IndexRows(PixelImage& image) {
+    image.rows.clear();
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        return;
+    }
+    image.rows.resize(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t* p = &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
+        RowSpan& span = image.rows[static_cast<std::size_t>(y)];
+        int first = 0;
+        while (first < image.width && p[first] == 0u) ++first;
+        int last = image.width;
+        while (last > first && p[last - 1] == 0u) --last;
+        span.visible0 = first;
+        span.visible1 = last;
+        span.opaque0 = span.opaque1 = first;
+        for (int x = first; x < last;) {
+            if (p[x] < kOpaque) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < last && p[end] >= kOpaque) ++end;
+            if (end - x > span.opaque1 - span.opaque0) {
+                span.opaque0 = x;
+                span.opaque1 = end;
+            }
+            x = end;
+        }
+    }
+}
+
 void Raster::Draw(const PixelImage& image, int x, int y, const PixelRect& clip, Tint tint) {
     if (image.width <= 0 || image.height <= 0 || tint.a == 0) return;
     const PixelRect r = Clip(PixelRect{x, y, x + image.width, y + image.height}.Intersection(clip));
@@ -117,12 +153,40 @@ void Raster::Draw(const PixelImage& image, int x, int y, const PixelRect& clip, 
     // with both.
     const std::uint32_t ta = tint.a;
     const std::uint32_t mul[4] = {Div255(tint.r * ta), Div255(tint.g * ta), Div255(tint.b * ta), ta};
+    const bool plain = mul[0] == 255u && mul[1] == 255u && mul[2] == 255u && mul[3] == 255u;
+    const bool indexed = image.rows.size() == static_cast<std::size_t>(image.height);
+    // In the image's own columns.
+    const int from = r.x0 - x;
+    const int to = r.x1 - x;
     for (int py = r.y0; py < r.y1; ++py) {
         std::uint32_t* row = &pixels_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_)];
-        const std::uint32_t* line = image.pixels.data() +
-                                    static_cast<std::ptrdiff_t>(py - y) * static_cast<std::ptrdiff_t>(image.width) +
-                                    (r.x0 - x);
-        BlendRun(line, row + r.x0, r.x1 - r.x0, mul);
+        const std::uint32_t* line =
+            image.pixels.data() + static_cast<std::ptrdiff_t>(py - y) * static_cast<std::ptrdiff_t>(image.width);
+        // Pixel `i` of the image's row lands at row[x + i].
+        auto at = [row, x](int i) { return row + (x + i); };
+        if (!indexed) {
+            BlendRun(line + from, at(from), to - from, mul);
+            continue;
+        }
+        // Clear pixels leave the picture as it is, tinted or not; opaque ones untinted replace it.
+        const RowSpan& span = image.rows[static_cast<std::size_t>(py - y)];
+        const int a = std::max(from, span.visible0);
+        const int b = std::min(to, span.visible1);
+        if (a >= b) continue;
+        const int o0 = plain ? std::clamp(span.opaque0, a, b) : b;
+        const int o1 = plain ? std::clamp(span.opaque1, o0, b) : b;
+        // The antialiased edges either side are a few pixels: a call costs more than they do.
+        auto blend = [&](int i0, int i1) {
+            if (i1 - i0 >= kShortRun) {
+                BlendRun(line + i0, at(i0), i1 - i0, mul);
+            } else {
+                std::uint32_t* d = at(i0);
+                for (int i = i0; i < i1; ++i, ++d) *d = BlendPixel(line[i], *d, mul, plain);
+            }
+        };
+        blend(a, o0);
+        if (o1 > o0) std::memcpy(at(o0), line + o0, static_cast<std::size_t>(o1 - o0) * sizeof(std::uint32_t));
+        blend(o1, b);
     }
 }
 

@@ -17,12 +17,25 @@ struct Tint {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
+// Where a row of an image shows anything, and its longest stretch of wholly opaque pixels
+// (empty when it has none): a sprite's clear corners cost nothing to draw and its opaque
+// middle is a copy.
+struct RowSpan {
+    int visible0 = 0, visible1 = 0;
+    int opaque0 = 0, opaque1 = 0;
+};
+
 // Premultiplied 0xAARRGGBB pixels, row after row.
 struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // One per row once IndexRows has run; without them every pixel of a row is blended.
+    std::vector<RowSpan> rows;
 };
+
+// Fills in `image.rows` from its pixels; call again whenever the pixels change.
+void IndexRows(PixelImage& image);
 
 class Raster {
 public:

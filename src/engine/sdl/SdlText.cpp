@@ -218,6 +218,7 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
             }
         }
         SDL_UnlockSurface(surface);
+        IndexRows(image);
     }
     if (surface != nullptr) SDL_FreeSurface(surface);
     // A line that failed stays cached as empty so it is not retried every frame.

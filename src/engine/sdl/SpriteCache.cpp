@@ -57,6 +57,7 @@ const PixelImage* SpriteCache::Make(const SpriteKey& key) {
     }
     Entry entry;
     if (!resampler_.Render(key, entry.image.pixels, entry.image.width, entry.image.height)) return nullptr;
+    IndexRows(entry.image);
     entry.lastUsed = frame_;
     pixels_ += PixelCount(entry.image);
     return &entries_.emplace(key, std::move(entry)).first->second.image;
