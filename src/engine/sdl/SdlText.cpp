@@ -191,31 +191,34 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
     }
     Line line;
     line.lastUsed = frame_;
-    // Measured first: a long line at a big size would otherwise ask for a surface of
-    // gigabytes. Such a line is not drawn at all.
+    // A long line at a big size would ask for a surface of gigabytes; such a line is not
+    // drawn at all. Measuring costs as much as rendering, so only a line that might be too
+    // long is measured first: no glyph is four em wide, and each byte is at most one glyph.
+    const bool surelyFits = static_cast<std::int64_t>(text.size()) * pixelSize * 4 <= kMaxLineSide;
     int w = 0;
     int h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxLineSide ||
-        h > kMaxLineSide) {
+    if (!surelyFits && (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxLineSide ||
+                        h > kMaxLineSide)) {
         return &lines_.emplace(std::move(key), line).first->second;
     }
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* surface = rendered != nullptr ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (rendered != nullptr) SDL_FreeSurface(rendered);
-    if (surface != nullptr && SDL_LockSurface(surface) == 0) {
+    SDL_Surface* surface = rendered;
+    if (rendered != nullptr && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(rendered);
+    }
+    if (surface != nullptr && surface->w > 0 && surface->h > 0 && surface->w <= kMaxLineSide &&
+        surface->h <= kMaxLineSide && SDL_LockSurface(surface) == 0) {
         PixelImage& image = line.image;
         image.width = surface->w;
         image.height = surface->h;
         image.pixels.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+        std::uint32_t* out = image.pixels.data();
         for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                                                      static_cast<std::ptrdiff_t>(y) * surface->pitch);
-            for (int x = 0; x < surface->w; ++x) {
-                // White glyphs: premultiplied, every channel is the coverage.
-                const std::uint32_t a = row[x] >> 24;
-                image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) +
-                             static_cast<std::size_t>(x)] = (a << 24) | (a << 16) | (a << 8) | a;
-            }
+            // White glyphs: premultiplied, every channel is the coverage.
+            for (int x = 0; x < surface->w; ++x) *out++ = (row[x] >> 24) * 0x01010101u;
         }
         SDL_UnlockSurface(surface);
         IndexRows(image);
