@@ -91,6 +91,20 @@ void Raster::Resize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kOpaque);
+    stride_ = width_;
+    borrowed_ = false;
+    base_ = pixels_.data();
+}
+
+void Raster::Borrow(std::uint32_t* pixels, int width, int height, int stride) {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    const bool usable = pixels != nullptr && width > 0 && height > 0 && stride >= width;
+    width_ = usable ? width : 0;
+    height_ = usable ? height : 0;
+    stride_ = usable ? stride : 0;
+    borrowed_ = usable;
+    base_ = usable ? pixels : nullptr;
 }
 
 PixelRect Raster::Clip(const PixelRect& r) const { return r.Intersection(PixelRect{0, 0, width_, height_}); }
@@ -103,7 +117,7 @@ void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
     const std::uint32_t plain[4] = {255u, 255u, 255u, 255u};
     if (a != 255u) fillRow_.assign(static_cast<std::size_t>(r.x1 - r.x0), src);
     for (int y = r.y0; y < r.y1; ++y) {
-        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)];
+        std::uint32_t* row = MutableRow(y);
         if (a == 255u) {
             std::fill(row + r.x0, row + r.x1, src);
         } else {
@@ -159,7 +173,7 @@ void Raster::Draw(const PixelImage& image, int x, int y, const PixelRect& clip, 
     const int from = r.x0 - x;
     const int to = r.x1 - x;
     for (int py = r.y0; py < r.y1; ++py) {
-        std::uint32_t* row = &pixels_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_)];
+        std::uint32_t* row = MutableRow(py);
         const std::uint32_t* line =
             image.pixels.data() + static_cast<std::ptrdiff_t>(py - y) * static_cast<std::ptrdiff_t>(image.width);
         // Pixel `i` of the image's row lands at row[x + i].

@@ -5,6 +5,7 @@
 // a frame every frame without a GPU, and exact, so a repair matches a full redraw.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,10 +40,23 @@ void IndexRows(PixelImage& image);
 
 class Raster {
 public:
+    Raster() = default;
+    // A copy would point into the original's pixels.
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+    Raster(Raster&&) = default;
+    Raster& operator=(Raster&&) = default;
+
+    // Its own pixels, opaque black.
     void Resize(int width, int height);
+    // Someone else's pixels, `stride` apart from row to row, as they are: a window surface
+    // drawn into directly, so nothing has to be copied to show it. They must outlive their
+    // use here, up to the next Resize or Borrow.
+    void Borrow(std::uint32_t* pixels, int width, int height, int stride);
+    bool Borrowed() const { return borrowed_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::uint32_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)]; }
+    const std::uint32_t* Row(int y) const { return base_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
     // Straight-alpha colour, as drawing commands carry it; alpha 255 replaces.
     void Fill(const PixelRect& area, const PixelRect& clip, Tint color);
@@ -52,8 +66,13 @@ public:
 private:
     PixelRect Clip(const PixelRect& r) const;
 
+    std::uint32_t* MutableRow(int y) { return base_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+
     int width_ = 0;
     int height_ = 0;
+    int stride_ = 0;
+    bool borrowed_ = false;
+    std::uint32_t* base_ = nullptr;
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> fillRow_;  // a see-through fill's colour, one row of it
 };

@@ -376,12 +376,25 @@ struct SdlBackend::Impl {
         if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
         const int w = std::clamp(static_cast<int>(std::floor(logicalW * s + 0.5f)), 1, now->w);
         const int h = std::clamp(static_cast<int>(std::floor(logicalH * s + 0.5f)), 1, now->h);
-        if (w != frame.Width() || h != frame.Height()) {
+        scale = s;
+        viewport = SDL_Rect{(now->w - w) / 2, (now->h - h) / 2, w, h};
+        // A surface laid out like the kept picture is drawn into where it stands; any other
+        // gets a copy of each change.
+        const Uint32 format = now->format->format;
+        const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                            !SDL_MUSTLOCK(now) && now->pixels != nullptr && now->pitch % 4 == 0;
+        if (direct) {
+            auto* at = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(now->pixels) +
+                                                        static_cast<std::ptrdiff_t>(viewport.y) * now->pitch) +
+                       viewport.x;
+            if (!frame.Borrowed() || frame.Row(0) != at || w != frame.Width() || h != frame.Height()) {
+                frame.Borrow(at, w, h, now->pitch / 4);
+                frameValid = false;
+            }
+        } else if (frame.Borrowed() || w != frame.Width() || h != frame.Height()) {
             frame.Resize(w, h);
             frameValid = false;
         }
-        scale = s;
-        viewport = SDL_Rect{(now->w - w) / 2, (now->h - h) / 2, w, h};
 
         int windowW = 0, windowH = 0;
         SDL_GetWindowSize(window, &windowW, &windowH);
@@ -415,18 +428,37 @@ struct SdlBackend::Impl {
         }
     }
 
+    // The surface around the letterbox, in one colour.
+    void FillBars(Uint32 colour) {
+        const int right = viewport.x + viewport.w;
+        const int bottom = viewport.y + viewport.h;
+        const SDL_Rect bars[] = {{0, 0, surface->w, viewport.y},
+                                 {0, bottom, surface->w, surface->h - bottom},
+                                 {0, viewport.y, viewport.x, viewport.h},
+                                 {right, viewport.y, surface->w - right, viewport.h}};
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, colour);
+        }
+    }
+
     // Hands the window system the changed rectangles, or the whole window with its bars.
     void Send(const std::vector<sdl::PixelRect>* changed, const Color& bars) {
         const bool whole = changed == nullptr || !surfaceCurrent;
         if (!whole && changed->empty()) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         std::vector<SDL_Rect> rects;
+        const bool inPlace = frame.Borrowed();  // the picture is already on the surface
         if (whole) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, ToByte(bars.r), ToByte(bars.g), ToByte(bars.b)));
-            CopyToSurface(sdl::PixelRect{0, 0, frame.Width(), frame.Height()});
+            const Uint32 colour = SDL_MapRGB(surface->format, ToByte(bars.r), ToByte(bars.g), ToByte(bars.b));
+            if (inPlace) {
+                FillBars(colour);
+            } else {
+                SDL_FillRect(surface, nullptr, colour);
+                CopyToSurface(sdl::PixelRect{0, 0, frame.Width(), frame.Height()});
+            }
         } else {
             for (const sdl::PixelRect& r : *changed) {
-                CopyToSurface(r);
+                if (!inPlace) CopyToSurface(r);
                 rects.push_back(SDL_Rect{viewport.x + r.x0, viewport.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
             }
         }
