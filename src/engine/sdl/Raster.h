@@ -18,9 +18,9 @@ struct Tint {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-// Where a row of an image shows anything, and its longest stretch of wholly opaque pixels
-// (empty when it has none): a sprite's clear corners cost nothing to draw and its opaque
-// middle is a copy.
+// Where a row of an image shows anything, and a stretch of wholly opaque pixels to copy
+// (IndexRows finds the longest; empty: none is copied): a sprite's clear corners cost
+// nothing to draw and its opaque middle is a copy.
 struct RowSpan {
     int visible0 = 0, visible1 = 0;
     int opaque0 = 0, opaque1 = 0;

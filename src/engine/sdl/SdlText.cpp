@@ -213,15 +213,22 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
         image.width = surface->w;
         image.height = surface->h;
         image.pixels.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+        image.rows.resize(static_cast<std::size_t>(surface->h));
         std::uint32_t* out = image.pixels.data();
         for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                                                      static_cast<std::ptrdiff_t>(y) * surface->pitch);
             // White glyphs: premultiplied, every channel is the coverage.
-            for (int x = 0; x < surface->w; ++x) *out++ = (row[x] >> 24) * 0x01010101u;
+            for (int x = 0; x < surface->w; ++x) out[x] = (row[x] >> 24) * 0x01010101u;
+            // Text is always drawn in a colour, so only where the row shows anything matters.
+            int first = 0;
+            while (first < surface->w && out[first] == 0u) ++first;
+            int last = surface->w;
+            while (last > first && out[last - 1] == 0u) --last;
+            image.rows[static_cast<std::size_t>(y)] = RowSpan{first, last, first, first};
+            out += surface->w;
         }
         SDL_UnlockSurface(surface);
-        IndexRows(image);
     }
     if (surface != nullptr) SDL_FreeSurface(surface);
     // A line that failed stays cached as empty so it is not retried every frame.
