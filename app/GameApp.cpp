@@ -165,11 +165,7 @@ int RunGame(const Options& options) {
             }
         };
         if (options.autoplay) {
-            tools::AutoplayStyle style;
-            if (!options.headless) {
-                style.dragFrames = 12;
-                style.restFrames = 20;
-            }
+            const tools::AutoplayStyle style = options.headless ? tools::AutoplayStyle{} : tools::AutoplayStyle::InWindow();
             Pacer pacer;
             auto stepper = [&](bool draw) {
                 if (e.QuitRequested()) return false;

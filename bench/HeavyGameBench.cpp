@@ -52,7 +52,8 @@ struct HeavySession {
     std::unique_ptr<tools::AutoPlayer> bot;
 
     // `frameLimit`: the bot's stepper says stop after that many frames (0: never).
-    HeavySession(Device kind, std::uint64_t seed, size_t frameLimit = 0) : device(MakeDevice(kind)) {
+    HeavySession(Device kind, std::uint64_t seed, size_t frameLimit = 0, tools::AutoplayStyle style = {})
+        : device(MakeDevice(kind)) {
         if (!device) return;
         backend = std::make_unique<tools::BotInputBackend>(*device);
         engine::SetLogQuiet(true);
@@ -69,7 +70,8 @@ struct HeavySession {
             [this, frameLimit](bool) {
                 frames.Step(*engine, true);
                 return frameLimit == 0 || frames.Count() < frameLimit;
-            });
+            },
+            style);
     }
     ~HeavySession() {
         if (!engine) return;
@@ -161,6 +163,23 @@ void BotGameFrames(benchmark::State& state, Device kind) {
         Report(state, s.frames, stats);
     }
 }
+// `tazzle --autoplay --games 3 --seed 3 --frame-stats` in a window: the same games at the
+// bot's watchable pace, but each frame straight after the last instead of sixty a second, so
+// the 182,560 frames take ten seconds instead of 51 minutes. A thread that sleeps until the
+// next frame wakes to cold caches, so a paced run's frames cost about twice these.
+void BM_WindowedBotGamesSdl(benchmark::State& state) {
+    for (auto _ : state) {
+        HeavySession s(Device::Sdl, 3, 0, tools::AutoplayStyle::InWindow());
+        if (!s.engine) {
+            state.SkipWithError("no SDL window under the offscreen driver");
+            return;
+        }
+        const tools::AutoplayStats& stats = s.bot->Play(3);
+        Report(state, s.frames, stats);
+    }
+}
+BENCHMARK(BM_WindowedBotGamesSdl)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_BotGameFrames(benchmark::State& state) { BotGameFrames(state, Device::Headless); }
 void BM_BotGameFramesSdl(benchmark::State& state) { BotGameFrames(state, Device::Sdl); }
 BENCHMARK(BM_BotGameFrames)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -53,6 +53,14 @@ struct AutoplayStyle {
     int dragFrames = 4;   // frames the finger takes from the resting spot to the release point
     int restFrames = 0;   // frames between two drops, so that a person watching can follow
     int reportLimit = 5;  // broken rules described in full on stderr; the rest are only counted
+
+    // How the bot plays in a window, slow enough to watch.
+    static AutoplayStyle InWindow() {
+        AutoplayStyle style;
+        style.dragFrames = 12;
+        style.restFrames = 20;
+        return style;
+    }
 };
 
 class AutoPlayer {
