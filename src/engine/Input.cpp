@@ -27,7 +27,9 @@ std::vector<InputEvent::Kind> InputState::BeginFrame(const std::vector<InputEven
                 pointerHeld = true;
             }
         } else if (e.kind == K::PointerUp) {
-            if (releaseSeen) break;
+            // A click quicker than a frame: the press gets this frame and the release the
+            // next, so code that looks for one and then the other sees both.
+            if (releaseSeen || pressSeen) break;
             if (!pointerHeld) {  // a release without a press: nothing to end
                 pending_.pop_front();
                 continue;

@@ -72,6 +72,15 @@ TEST_F(Piece, TwoQuickTapsAddUpToOneHundredTwentyDegrees) {
     EXPECT_NEAR(std::remainder(run.board().nextHexGroup->transform().rotation().z, 360.0f), -120.0f, 1e-3);
 }
 
+TEST_F(Piece, AClickQuickerThanAFrameStillTurnsItAndLetsGo) {
+    // The press and the release reach the game in one poll; each must get a frame of its own,
+    // or the release goes unseen and the piece stays held.
+    run.TapAt(run.RestingSpot());
+    run.Step(5);
+    EXPECT_NEAR(std::remainder(run.board().nextHexGroup->transform().rotation().z, 360.0f), -60.0f, 1e-3);
+    EXPECT_FALSE(control().IsGrabed());
+}
+
 TEST_F(Piece, APressAwayFromTheRestingSpotIsIgnored) {
     engine::Vector2 spot = run.RestingSpot();
     run.PressAt({spot.x + 0.9f, spot.y});

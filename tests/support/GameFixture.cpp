@@ -91,6 +91,14 @@ void GameRun::PressAt(engine::Vector2 world) {
     Step();
 }
 
+void GameRun::TapAt(engine::Vector2 world) {
+    engine::Vector2 p = ToWindow(*engine_, world);
+    backend_.PointerMove(p.x, p.y);
+    backend_.PointerDown(p.x, p.y);
+    backend_.PointerUp(p.x, p.y);
+    Step();
+}
+
 void GameRun::MoveTo(engine::Vector2 world) {
     engine::Vector2 p = ToWindow(*engine_, world);
     backend_.PointerMove(p.x, p.y);

@@ -47,6 +47,8 @@ public:
     void PressAt(engine::Vector2 world);
     void MoveTo(engine::Vector2 world);
     void ReleaseAt(engine::Vector2 world);
+    // A press and its release between the same two frames, as a quick click gives, then a frame.
+    void TapAt(engine::Vector2 world);
     // Grabs the waiting piece and drags the finger in `steps` frames to `finger`; no release.
     void DragFingerTo(engine::Vector2 finger, int steps = 6);
     // Lets the waiting piece's turns and slides finish, and the board settle.
