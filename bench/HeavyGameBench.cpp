@@ -166,7 +166,8 @@ void BotGameFrames(benchmark::State& state, Device kind) {
 // `tazzle --autoplay --games 3 --seed 3 --frame-stats` in a window: the same games at the
 // bot's watchable pace, but each frame straight after the last instead of sixty a second, so
 // the 182,560 frames take ten seconds instead of 51 minutes. A thread that sleeps until the
-// next frame wakes to cold caches, so a paced run's frames cost about twice these.
+// next frame wakes to cold caches, often on another core, so a paced run's frames cost three
+// to five times these.
 void BM_WindowedBotGamesSdl(benchmark::State& state) {
     for (auto _ : state) {
         HeavySession s(Device::Sdl, 3, 0, tools::AutoplayStyle::InWindow());
