@@ -165,7 +165,8 @@ int RunGame(const Options& options) {
             }
         };
         if (options.autoplay) {
-            const tools::AutoplayStyle style = options.headless ? tools::AutoplayStyle{} : tools::AutoplayStyle::InWindow();
+            const tools::AutoplayStyle style =
+                options.headless ? tools::AutoplayStyle{} : tools::AutoplayStyle::InWindow();
             Pacer pacer;
             auto stepper = [&](bool draw) {
                 if (e.QuitRequested()) return false;

@@ -233,7 +233,7 @@ void Engine::RunStarts() {
         if (c->started_ || !c->awoken_ || !c->enabled_ || c->gameObject()->IsDestroying()) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
         c->started_ = true;
-        components_[i].startPending = false;  // Start may add components: index again
+        components_[i].startPending = false;  // before Start, which may add components and move the array
         c->Start();
     }
 }

@@ -126,6 +126,14 @@ void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
     }
 }
 
+RowSpan VisibleSpan(const std::uint32_t* row, int width) {
+    int first = 0;
+    while (first < width && row[first] == 0u) ++first;
+    int last = width;
+    while (last > first && row[last - 1] == 0u) --last;
+    return RowSpan{first, last, first, first};
+}
+
 void IndexRows(PixelImage& image) {
     image.rows.clear();
     if (image.width <= 0 || image.height <= 0 ||
@@ -136,20 +144,14 @@ void IndexRows(PixelImage& image) {
     for (int y = 0; y < image.height; ++y) {
         const std::uint32_t* p = &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
         RowSpan& span = image.rows[static_cast<std::size_t>(y)];
-        int first = 0;
-        while (first < image.width && p[first] == 0u) ++first;
-        int last = image.width;
-        while (last > first && p[last - 1] == 0u) --last;
-        span.visible0 = first;
-        span.visible1 = last;
-        span.opaque0 = span.opaque1 = first;
-        for (int x = first; x < last;) {
+        span = VisibleSpan(p, image.width);
+        for (int x = span.visible0; x < span.visible1;) {
             if (p[x] < kOpaque) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < last && p[end] >= kOpaque) ++end;
+            while (end < span.visible1 && p[end] >= kOpaque) ++end;
             if (end - x > span.opaque1 - span.opaque0) {
                 span.opaque0 = x;
                 span.opaque1 = end;

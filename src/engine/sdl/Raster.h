@@ -37,6 +37,9 @@ struct PixelImage {
 
 // Fills in `image.rows` from its pixels; call again whenever the pixels change.
 void IndexRows(PixelImage& image);
+// The part of a row of `width` premultiplied pixels that shows anything, with no opaque
+// stretch: all that matters for an image always drawn tinted.
+RowSpan VisibleSpan(const std::uint32_t* row, int width);
 
 class Raster {
 public:

@@ -221,11 +221,7 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
             // White glyphs: premultiplied, every channel is the coverage.
             for (int x = 0; x < surface->w; ++x) out[x] = (row[x] >> 24) * 0x01010101u;
             // Text is always drawn in a colour, so only where the row shows anything matters.
-            int first = 0;
-            while (first < surface->w && out[first] == 0u) ++first;
-            int last = surface->w;
-            while (last > first && out[last - 1] == 0u) --last;
-            image.rows[static_cast<std::size_t>(y)] = RowSpan{first, last, first, first};
+            image.rows[static_cast<std::size_t>(y)] = VisibleSpan(out, surface->w);
             out += surface->w;
         }
         SDL_UnlockSurface(surface);
