@@ -38,6 +38,12 @@ struct DrawText {
     Color color;
     TextAlign align = TextAlign::Center;
     bool bold = true;
+    // Drawn under the glyphs, reaching this far beyond their edges; 0: none.
+    float outlinePx = 0.0f;
+    Color outlineColor = Color::clear();
+    // When the widest line is wider than the box at sizePx, drawn at the largest whole pixel
+    // size at which every line fits (at least 1 px).
+    bool shrinkToFit = false;
     bool operator==(const DrawText&) const = default;
 };
 

@@ -697,6 +697,14 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             d.color = color;
             d.align = text->alignment;
             d.bold = text->bold;
+            // Left at its defaults when there is none, so a colour change of an unused
+            // outline does not count as a change to draw.
+            if (text->outlineWidth > 0.0f) {
+                d.outlinePx = text->outlineWidth * frame.scale.y * k;
+                d.outlineColor = text->outlineColor;
+                d.outlineColor.a *= color.a;
+            }
+            d.shrinkToFit = text->shrinkToFit;
             if (d.sizePx >= 1.0f) drawList_.commands.emplace_back(std::move(d));
         }
     }

@@ -17,6 +17,12 @@ public:
     TextAlign alignment = TextAlign::Center;
     bool bold = true;
     bool raycastTarget = false;
+    // A rim of this colour around the glyphs, this wide in canvas units; 0: none. It fades
+    // with the text: its alpha is taken times the text colour's alpha.
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0.0f;
+    // A label that would run past its rectangle's width is drawn at a smaller size instead.
+    bool shrinkToFit = false;
 };
 
 }  // namespace engine::ui

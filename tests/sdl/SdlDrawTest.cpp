@@ -44,31 +44,6 @@ DrawRect Rect(float x, float y, float w, float h, Color c) {
     return r;
 }
 
-// Everything in `image` that differs from the clear colour inside a box.
-struct Ink {
-    int count = 0;
-    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
-    double CenterX() const { return (minX + maxX) / 2.0; }
-    double CenterY() const { return (minY + maxY) / 2.0; }
-};
-
-Ink FindInk(const Image& image, int x0, int y0, int x1, int y1, const Rgba& background) {
-    Ink ink;
-    for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
-        for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) {
-            if (Near(PixelAt(image, x, y), background, 24)) continue;
-            ++ink.count;
-            ink.minX = std::min(ink.minX, x);
-            ink.maxX = std::max(ink.maxX, x);
-            ink.minY = std::min(ink.minY, y);
-            ink.maxY = std::max(ink.maxY, y);
-        }
-    }
-    return ink;
-}
-
-Ink FindInk(const Image& image, const Rgba& background) { return FindInk(image, 0, 0, image.width, image.height, background); }
-
 }  // namespace
 
 TEST(SdlBackendCreate, RejectsUnusableSurfaceSizes) {

@@ -147,15 +147,16 @@ TextRenderer::TextRenderer() {
 
 TextRenderer::~TextRenderer() {
     lines_.clear();
+    fits_.clear();
     for (auto& [key, font] : fonts_) TTF_CloseFont(font.font);
     fonts_.clear();
     if (ttfStarted_) TTF_Quit();
 }
 
-TextRenderer::Font* TextRenderer::GetFont(int pixelSize, bool bold) {
+TextRenderer::Font* TextRenderer::GetFont(int pixelSize, bool bold, int outlinePx) {
     const std::vector<unsigned char>& bytes = (!bold && !regularBytes_.empty()) ? regularBytes_ : boldBytes_;
     bool usesBoldFace = &bytes == &boldBytes_;
-    auto key = std::make_pair(pixelSize, usesBoldFace);
+    auto key = std::make_tuple(pixelSize, usesBoldFace, outlinePx);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) {
         it->second.lastUsed = frame_;
@@ -171,6 +172,7 @@ TextRenderer::Font* TextRenderer::GetFont(int pixelSize, bool bold) {
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (outlinePx > 0) TTF_SetFontOutline(font, outlinePx);
     Font entry;
     entry.font = font;
     entry.height = TTF_FontHeight(font);
@@ -179,9 +181,11 @@ TextRenderer::Font* TextRenderer::GetFont(int pixelSize, bool bold) {
     return &fonts_.emplace(key, entry).first->second;
 }
 
-TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize, bool bold, TTF_Font* font) {
+TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize, bool bold, int outlinePx,
+                                          TTF_Font* font, const PixelImage* inside) {
     std::string key = std::to_string(pixelSize);
     key += bold ? 'b' : 'r';
+    key += std::to_string(outlinePx);
     key += '|';
     key += text;
     auto it = lines_.find(key);
@@ -194,7 +198,8 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
     // A long line at a big size would ask for a surface of gigabytes; such a line is not
     // drawn at all. Measuring costs as much as rendering, so only a line that might be too
     // long is measured first: no glyph is four em wide, and each byte is at most one glyph.
-    const bool surelyFits = static_cast<std::int64_t>(text.size()) * pixelSize * 4 <= kMaxLineSide;
+    // An outline adds its width on either side of the whole line.
+    const bool surelyFits = static_cast<std::int64_t>(text.size()) * pixelSize * 4 + 2 * outlinePx <= kMaxLineSide;
     int w = 0;
     int h = 0;
     if (!surelyFits && (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxLineSide ||
@@ -227,8 +232,89 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
         SDL_UnlockSurface(surface);
     }
     if (surface != nullptr) SDL_FreeSurface(surface);
+    if (inside != nullptr) FillOutline(line.image, *inside, outlinePx);
     // A line that failed stays cached as empty so it is not retried every frame.
     return &lines_.emplace(std::move(key), line).first->second;
+}
+
+// SDL_ttf strokes both sides of each contour, so the outline of a thick stroke is a ring with
+// a hole. Under opaque glyphs nothing shows of it, but under a fading label the hole would
+// show as a band just inside every edge; the glyphs' own coverage fills it.
+void TextRenderer::FillOutline(PixelImage& outline, const PixelImage& glyphs, int outlinePx) {
+    if (outline.pixels.empty() || glyphs.pixels.empty()) return;
+    const int rows = std::min(glyphs.height, outline.height - outlinePx);
+    const int columns = std::min(glyphs.width, outline.width - outlinePx);
+    for (int y = 0; y < rows; ++y) {
+        std::uint32_t* out = outline.pixels.data() + static_cast<std::ptrdiff_t>(y + outlinePx) * outline.width;
+        const std::uint32_t* in = glyphs.pixels.data() + static_cast<std::ptrdiff_t>(y) * glyphs.width;
+        for (int x = 0; x < columns; ++x) out[x + outlinePx] = std::max(out[x + outlinePx], in[x]);
+        outline.rows[static_cast<std::size_t>(y + outlinePx)] = VisibleSpan(out, outline.width);
+    }
+}
+
+int TextRenderer::WidestLine(int pixelSize, bool bold) {
+    Font* font = GetFont(pixelSize, bold);
+    if (font == nullptr) return -1;
+    int widest = 0;
+    for (const std::string& line : scratchLines_) {
+        int w = 0;
+        int h = 0;
+        // A line SDL_ttf cannot measure is not drawn either, so it takes no room.
+        if (!line.empty() && TTF_SizeUTF8(font->font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+int TextRenderer::FitPixelSize(const DrawText& text, int pixelSize, int outlinePx, int boxPx) {
+    std::string key = std::to_string(pixelSize);
+    key += text.bold ? 'b' : 'r';
+    key += std::to_string(outlinePx);
+    key += '/';
+    key += std::to_string(boxPx);
+    key += '|';
+    key += text.text;
+    auto it = fits_.find(key);
+    if (it != fits_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.pixelSize;
+    }
+
+    // The outlined line is exactly two outlines wider than the plain one, so plain widths
+    // are measured and no outlined font is opened for sizes that are only tried.
+    const std::int64_t room = static_cast<std::int64_t>(boxPx) - 2 * static_cast<std::int64_t>(outlinePx);
+    auto fits = [&](int size) {
+        const int widest = WidestLine(size, text.bold);
+        return widest >= 0 && widest <= room;
+    };
+    int fitted = pixelSize;
+    const int widest = WidestLine(pixelSize, text.bold);
+    if (widest < 0 || widest > room) {
+        // Widths grow almost in proportion to the size, so a guess from the widest line is
+        // right or one off; hinting makes it only almost, hence the search around it.
+        double guess = 1.0;
+        if (widest > 0 && room > 0) {
+            guess = std::floor(static_cast<double>(pixelSize) * static_cast<double>(room) / widest);
+        }
+        // The answer lies in [lo, hi): hi is known not to fit, and nothing goes below 1 px.
+        int lo = 1;
+        int hi = pixelSize;
+        int probe = static_cast<int>(std::clamp(guess, 1.0, static_cast<double>(pixelSize)));
+        bool first = true;
+        while (hi - lo > 1) {
+            probe = std::clamp(probe, lo + 1, hi - 1);
+            const bool ok = fits(probe);
+            if (ok) {
+                lo = probe;
+            } else {
+                hi = probe;
+            }
+            probe = first ? (ok ? probe + 1 : probe - 1) : lo + (hi - lo) / 2;
+            first = false;
+        }
+        fitted = lo;
+    }
+    fits_.emplace(std::move(key), Fit{fitted, frame_});
+    return fitted;
 }
 
 const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText& text, float scale) {
@@ -244,12 +330,26 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
         !std::isfinite(text.x) || !std::isfinite(text.y) || !std::isfinite(text.width) || !std::isfinite(text.height)) {
         return placed_;
     }
-    if (ToByte(text.color.a) == 0) return placed_;
+    int outlinePx = 0;
+    if (text.outlinePx > 0.0f && ToByte(text.outlineColor.a) != 0) {
+        // A NaN outline fails the test; an infinite one is held to the ceiling.
+        float scaledOutline = std::min(text.outlinePx * scale, static_cast<float>(kMaxOutlinePx));
+        outlinePx = static_cast<int>(std::lround(scaledOutline));
+    }
+    if (ToByte(text.color.a) == 0 && outlinePx == 0) return placed_;
 
     float scaled = std::min(text.sizePx * scale, static_cast<float>(kMaxPixelSize));
     int pixelSize = std::max(1, static_cast<int>(std::lround(scaled)));
+    SplitLines(text.text, scratchLines_);
+    if (text.shrinkToFit) {
+        // Line widths are whole pixels, so a box fits them exactly when its floor does.
+        const float box = std::floor(text.width * scale);
+        const int boxPx = box > 0.0f ? static_cast<int>(std::min(box, 1e9f)) : 0;
+        pixelSize = FitPixelSize(text, pixelSize, outlinePx, boxPx);
+    }
     Font* font = GetFont(pixelSize, text.bold);
     if (font == nullptr) return placed_;
+    Font* outlineFont = outlinePx > 0 ? GetFont(pixelSize, text.bold, outlinePx) : nullptr;
 
     // Layout happens in surface pixels; lines land on whole output pixels so glyphs are
     // copied, not resampled.
@@ -259,7 +359,6 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
         return out > -1e9f && out < 1e9f ? static_cast<int>(out) : 0;
     };
 
-    SplitLines(text.text, scratchLines_);
     float lineSkip = static_cast<float>(font->lineSkip) * inv;
     float blockHeight =
         static_cast<float>(scratchLines_.size() - 1) * lineSkip + static_cast<float>(font->height) * inv;
@@ -267,13 +366,25 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
 
     for (std::size_t i = 0; i < scratchLines_.size(); ++i) {
         if (scratchLines_[i].empty()) continue;
-        Line* line = GetLine(scratchLines_[i], pixelSize, text.bold, font->font);
+        Line* line = GetLine(scratchLines_[i], pixelSize, text.bold, 0, font->font);
         if (line->image.width <= 0 || line->image.height <= 0) continue;
         float w = static_cast<float>(line->image.width) * inv;
         float left = text.x;
         if (text.align == TextAlign::Center) left = text.x + (text.width - w) * 0.5f;
         if (text.align == TextAlign::Right) left = text.x + text.width - w;
-        placed_.push_back({&line->image, toOutput(left), toOutput(top + static_cast<float>(i) * lineSkip)});
+        PlacedLine placed{&line->image, toOutput(left), toOutput(top + static_cast<float>(i) * lineSkip)};
+        if (outlineFont != nullptr) {
+            Line* outline =
+                GetLine(scratchLines_[i], pixelSize, text.bold, outlinePx, outlineFont->font, &line->image);
+            // The outlined line is the plain one grown by the outline on every side, with the
+            // glyphs in the same places.
+            if (outline->image.width > 0 && outline->image.height > 0) {
+                placed.outline = &outline->image;
+                placed.outlineX = placed.x - outlinePx;
+                placed.outlineY = placed.y - outlinePx;
+            }
+        }
+        placed_.push_back(placed);
     }
     return placed_;
 }
@@ -282,28 +393,35 @@ PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
     PixelRect all;
     for (const PlacedLine& line : Layout(text, scale)) {
         all = all.Union(PixelRect{line.x, line.y, line.x + line.image->width, line.y + line.image->height});
+        if (line.outline != nullptr) {
+            all = all.Union(PixelRect{line.outlineX, line.outlineY, line.outlineX + line.outline->width,
+                                      line.outlineY + line.outline->height});
+        }
     }
     return all;
 }
 
 void TextRenderer::Draw(const DrawText& text, float scale, Raster& raster, const PixelRect& clip) {
+    const std::vector<PlacedLine>& placed = Layout(text, scale);
+    // Every outline first: with several lines, one line's rim must not cover the next one's
+    // glyphs.
+    const Tint rim{ToByte(text.outlineColor.r), ToByte(text.outlineColor.g), ToByte(text.outlineColor.b),
+                   ToByte(text.outlineColor.a)};
+    for (const PlacedLine& line : placed) {
+        if (line.outline != nullptr) raster.Draw(*line.outline, line.outlineX, line.outlineY, clip, rim);
+    }
     const Tint tint{ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b), ToByte(text.color.a)};
-    for (const PlacedLine& line : Layout(text, scale)) raster.Draw(*line.image, line.x, line.y, clip, tint);
+    for (const PlacedLine& line : placed) raster.Draw(*line.image, line.x, line.y, clip, tint);
 }
 
 void TextRenderer::Evict(std::uint64_t olderThan) {
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        if (it->second.lastUsed < olderThan) {
-            it = lines_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(lines_, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
+    std::erase_if(fits_, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
 }
 
 void TextRenderer::EndFrame() {
     if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
-    if (lines_.size() > kMaxCachedLines) Evict(frame_);
+    if (lines_.size() > kMaxCachedLines || fits_.size() > kMaxCachedLines) Evict(frame_);
     for (auto it = fonts_.begin(); it != fonts_.end();) {
         if (frame_ > kUnusedFramesBeforeEviction && it->second.lastUsed < frame_ - kUnusedFramesBeforeEviction) {
             TTF_CloseFont(it->second.font);

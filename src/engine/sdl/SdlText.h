@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -41,12 +42,17 @@ public:
         const PixelImage* image = nullptr;
         int x = 0;
         int y = 0;
+        // The same line thickened by the outline, drawn under it; null when there is none.
+        const PixelImage* outline = nullptr;
+        int outlineX = 0;
+        int outlineY = 0;
     };
 
     // Draws into `raster`, inside `clip`. `scale` is how many output pixels one surface pixel
     // covers, so text is rasterised at the size it is shown and stays crisp on a big window.
     void Draw(const DrawText& text, float scale, Raster& raster, const PixelRect& clip);
-    // Every output pixel Draw would touch; empty when it would draw nothing.
+    // Every output pixel Draw would touch, outline included, at the size the text is really
+    // drawn at (after any shrinking to fit); empty when it would draw nothing.
     PixelRect Bounds(const DrawText& text, float scale);
 
     // Once per presented frame: forgets lines and fonts that nothing drew for a while.
@@ -54,12 +60,14 @@ public:
 
     std::size_t CachedLineCount() const { return lines_.size(); }
     std::size_t OpenFontCount() const { return fonts_.size(); }
+    std::size_t CachedFitCount() const { return fits_.size(); }
 
     // About two seconds at the frame rate the game paces itself to.
     static constexpr std::uint64_t kUnusedFramesBeforeEviction = 120;
     // A hard ceiling in case something draws hundreds of different strings at once.
     static constexpr std::size_t kMaxCachedLines = 1024;
     static constexpr int kMaxPixelSize = 512;
+    static constexpr int kMaxOutlinePx = 64;
     static constexpr int kMaxLineSide = 8192;
 
 private:
@@ -73,21 +81,38 @@ private:
         int lineSkip = 0;
         std::uint64_t lastUsed = 0;
     };
+    // The size a shrink-to-fit text settled on, so it is measured once, not every frame.
+    struct Fit {
+        int pixelSize = 0;
+        std::uint64_t lastUsed = 0;
+    };
 
     const std::vector<PlacedLine>& Layout(const DrawText& text, float scale);
-    Font* GetFont(int pixelSize, bool bold);
-    Line* GetLine(const std::string& text, int pixelSize, bool bold, TTF_Font* font);
+    // An outlined font is a font object of its own: the outline is a setting of the whole
+    // TTF_Font, and plain text at the same size must not pick it up.
+    Font* GetFont(int pixelSize, bool bold, int outlinePx = 0);
+    // `inside`, for an outlined line, is the plain line drawn over it.
+    Line* GetLine(const std::string& text, int pixelSize, bool bold, int outlinePx, TTF_Font* font,
+                  const PixelImage* inside = nullptr);
+    static void FillOutline(PixelImage& outline, const PixelImage& glyphs, int outlinePx);
+    // The largest size up to `pixelSize` at which every line of `scratchLines_`, outline
+    // included, is at most `boxPx` wide; at least 1.
+    int FitPixelSize(const DrawText& text, int pixelSize, int outlinePx, int boxPx);
+    // The width of the widest of `scratchLines_` at that size; -1 when the font will not open.
+    int WidestLine(int pixelSize, bool bold);
     void Evict(std::uint64_t olderThan);
 
     // The font files are read once; every size is opened from these bytes, which must
     // outlive the fonts.
     std::vector<unsigned char> boldBytes_;
     std::vector<unsigned char> regularBytes_;
-    std::map<std::pair<int, bool>, Font> fonts_;
+    // By pixel size, bold face, outline pixels.
+    std::map<std::tuple<int, bool, int>, Font> fonts_;
     // White lines, tinted at draw time: the glyph colour is flat
     // and only coverage varies, so this gives the same pixels as rendering in colour while a
     // fading or colour-tweened label stays one picture.
     std::unordered_map<std::string, Line> lines_;
+    std::unordered_map<std::string, Fit> fits_;
     std::vector<std::string> scratchLines_;
     std::vector<PlacedLine> placed_;
     std::uint64_t frame_ = 1;
