@@ -82,16 +82,28 @@ engine::Template CoinFlightTemplate() {
     return t;
 }
 
-engine::Template ComboTextTemplate(const SkinPalette& skin) {
+// Made when a combo happens, so it wears the skin in use then.
+engine::Template ComboTextTemplate() {
     engine::Template t;
     t.name = "ComboText";
-    Color color = skin.accent;
-    t.build = [color](GameObject& o) {
+    t.build = [](GameObject& o) {
+        const SkinPalette& skin = Skin(tazzle::SkinManager::StoredSkinIndex());
         o.AddComponent<engine::RectTransform>()->Place({0.0f, 0.0f}, {0.0f, 0.0f}, {700.0f, 160.0f});
-        ui::AddText(&o, "COMBO!", 96.0f, color);
+        engine::ui::Text* text = ui::AddText(&o, "COMBO!", 96.0f, skin.comboText);
+        text->outlineColor = skin.comboOutline;
+        text->outlineWidth = 7.0f;
         o.AddComponent<tazzle::ComboControl>();
     };
     return t;
+}
+
+// The title ribbon over a card. The letters stay on the band between its folded tails: a long
+// title (or a wide fallback font) is drawn smaller rather than spill over them.
+void TitleRibbon(Engine& e, GameObject* card, const char* title, float size, Color color) {
+    GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
+    ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
+    GameObject* text = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {560.0f, 140.0f});
+    ui::AddText(text, title, size, color)->shrinkToFit = true;
 }
 
 // A popup: a dim layer over everything that also takes stray presses, and a card that pops in
@@ -111,19 +123,13 @@ Popup MakePopup(Engine& e, GameObject* canvas, const char* name, const SkinPalet
     GameObject* card = ui::Box(e, &root->transform(), "Card", kCenter, {0.0f, 0.0f}, cardSize);
     card->AddComponent<engine::ui::CanvasGroup>();
     ui::AddImage(card, "ui_panel", Color::white());
-    if (title != nullptr) {
-        GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
-        ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
-        GameObject* text = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
-        ui::AddText(text, title, 78.0f, skin.accentText);
-    }
+    if (title != nullptr) TitleRibbon(e, card, title, 78.0f, skin.accentText);
     root->SetActive(false);
-    (void)skin;
     return {root, card};
 }
 
 engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& skin, std::function<void()> onClick) {
-    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-75.0f, -170.0f}, 110.0f, Color::white(),
+    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-95.0f, -170.0f}, 110.0f, Color::white(),
                           "ui_icon_close", skin.gameplayText, std::move(onClick));
 }
 
@@ -178,18 +184,24 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     manager->coinManager = coins;
 
-    // The top bar stays at the top; the rest stacks down the screen, padded for its shape.
-    CoinCounter counter = CoinPill(e, &home->transform(), kTopLeft, {200.0f, -110.0f}, skin,
+    // The top bar stays at the top (below a status bar); the rest stacks down the screen,
+    // padded for its shape.
+    GameObject* topBar = ui::Box(e, &home->transform(), "TopBar", kTop, {0.0f, 0.0f}, {0.0f, 220.0f});
+    auto* topBarRect = topBar->GetComponent<engine::RectTransform>();
+    topBarRect->anchorMin = {0.0f, 1.0f};
+    topBarRect->anchorMax = {1.0f, 1.0f};
+    topBarRect->pivot = {0.5f, 1.0f};
+    CoinCounter counter = CoinPill(e, &topBar->transform(), kTopLeft, {200.0f, -110.0f}, skin,
                                    [manager] { manager->OnClickCoinButton(); });
     manager->coin = counter.text;
     coins->coinTexts.emplace_back(counter.text);
-    ui::IconButton(e, &home->transform(), "SettingsButton", {1.0f, 1.0f}, {-110.0f, -110.0f}, 130.0f, Color::white(),
+    ui::IconButton(e, &topBar->transform(), "SettingsButton", {1.0f, 1.0f}, {-110.0f, -110.0f}, 130.0f, Color::white(),
                    "ui_icon_settings", Color::white(), [] { Game().PanelMngr()->ShowSettingsPanel(); });
 
     GameObject* column = ui::Fill(e, &home->transform(), "Column");
     auto* vlg = column->AddComponent<engine::ui::VerticalLayoutGroup>();
     vlg->spacing = 20.0f;
-    column->AddComponent<tazzle::HomeLayoutGroup>();
+    column->AddComponent<tazzle::HomeLayoutGroup>()->topBar = topBarRect;
 
     ui::Box(e, &column->transform(), "TopSpace", kTop, {0.0f, 0.0f}, {10.0f, 200.0f});
     GameObject* logo = ui::Box(e, &column->transform(), "Logo", kTop, {0.0f, 0.0f}, {860.0f, 320.0f});
@@ -231,17 +243,11 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
     ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
     manager->tapToContinueButton = tap;
 
-    // From 160 below the top to 200 above the bottom, so the bottom bar sits on it on every
-    // screen shape.
-    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 20.0f}, {960.0f, -360.0f});
-    auto* cardRect = card->GetComponent<engine::RectTransform>();
-    cardRect->anchorMin = {0.5f, 0.0f};
-    cardRect->anchorMax = {0.5f, 1.0f};
+    // Its height follows the screen's state (GameOverLayout): the countdown needs room, the
+    // settled screen does not.
+    GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 0.0f}, {960.0f, 1040.0f});
     ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
-    GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
-    ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
-    GameObject* title = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {760.0f, 140.0f});
-    ui::AddText(title, "GAME OVER", 80.0f, skin.accentText);
+    TitleRibbon(e, card, "GAME OVER", 80.0f, skin.accentText);
     GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -300.0f}, {800.0f, 220.0f});
     manager->scoreText = ui::AddText(score, "0", 170.0f, skin.panelText);
     GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -460.0f}, {800.0f, 90.0f});
@@ -263,7 +269,7 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
                         [manager] { manager->OnClickReviveButton(); });
     manager->reviveButton = revive->gameObject();
     engine::ui::Button* retry =
-        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 420.0f}, {520.0f, 180.0f},
+        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 345.0f}, {520.0f, 180.0f},
                         "ui_button_wide", Color::white(), "RETRY", 76.0f, skin.accentText,
                         [manager] { manager->OnClickRetryButton(); });
     manager->retryButton = retry->gameObject();
@@ -276,7 +282,9 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
     ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {220.0f, 0.0f}, 150.0f, Color::white(),
                    "ui_icon_rate", Color::white(), [manager] { manager->OnClickRateButton(); });
     manager->buttonBottom = bar;
-    panel->AddComponent<tazzle::GameOverLayout>()->bottomButtons = bar->GetComponent<engine::RectTransform>();
+    auto* layout = panel->AddComponent<tazzle::GameOverLayout>();
+    layout->bottomButtons = bar->GetComponent<engine::RectTransform>();
+    layout->card = card->GetComponent<engine::RectTransform>();
     panel->SetActive(false);
     return panel;
 }
@@ -420,7 +428,7 @@ void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinAnimTemplate = CoinFlightTemplate();
     canvas->AddComponent<engine::AudioSource>()->clip = &Sounds().coin;
-    canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate(skin);
+    canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate();
     auto* panels = canvas->GetComponent<tazzle::PanelManager>();
     panels->hudPanel = BuildHud(e, canvas, skin);
     panels->gameOverPanel = BuildGameOver(e, canvas, skin);

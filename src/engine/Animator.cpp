@@ -178,7 +178,10 @@ void Animator::Play(const std::string& stateName) {
     Enter(static_cast<size_t>(index));
 }
 
-void Animator::OnEnable() { StartAtEntry(); }
+void Animator::OnEnable() {
+    triggers_.clear();
+    StartAtEntry();
+}
 
 void Animator::OnDisable() { triggers_.clear(); }
 

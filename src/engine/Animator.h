@@ -108,8 +108,9 @@ public:
     std::function<void(const std::string& eventName)> onEvent;
 
     // A trigger stays set until a transition uses it or it is reset; setting it twice is still
-    // one request. Pending triggers are dropped when the animator is switched off, so a request
-    // nobody took cannot fire the next time the object is shown.
+    // one request. Pending triggers are dropped when the animator is switched off and again
+    // when it is switched on, so a request nobody took (a close fired at a hidden popup)
+    // cannot fire the next time the object is shown.
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     bool IsTriggerSet(const std::string& name) const;
@@ -126,7 +127,7 @@ public:
     // reported and ignored.
     void Play(const std::string& stateName);
 
-    // Switched on, the animator plays from its entry state again.
+    // Switched on, the animator plays from its entry state again, with no trigger pending.
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -356,10 +356,16 @@ TEST(AnimatorPopup, ShownAgainItStartsFromTheEntryStateAndAStaleTriggerDoesNotCl
     EXPECT_EQ(r.animator->CurrentStateName(), "Idle") << "the tap made during the last close is gone";
     EXPECT_TRUE(r.object->activeSelf());
 
-    r.animator->SetTrigger("Close");  // a request made just before showing still counts
+    // A close fired at the hidden popup (the game closes popups it never showed) must not end
+    // its next showing at once.
     r.object->SetActive(false);
     r.animator->SetTrigger("Close");
     r.object->SetActive(true);
+    r.w.Step(5);
+    EXPECT_EQ(r.animator->CurrentStateName(), "Idle");
+    EXPECT_TRUE(r.object->activeSelf());
+
+    r.animator->SetTrigger("Close");  // one made once it is shown still counts
     r.w.Step();
     EXPECT_EQ(r.animator->CurrentStateName(), "Close");
 }

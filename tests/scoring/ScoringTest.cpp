@@ -1,6 +1,7 @@
 // Score and best scores, combos, and coins.
 #include <gtest/gtest.h>
 
+#include "content/GameSounds.h"
 #include "engine/RectTransform.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
@@ -131,6 +132,27 @@ TEST(Coins, ACoinStillFlyingWhenTheSceneReloadsOrTheAppQuitsIsCredited) {
         stored.Load();
         EXPECT_EQ(stored.GetInt("coin", -1), before + 2) << (quit ? "quit" : "reload, then quit");
     }
+}
+
+TEST(Coins, ARunOfCoinsRestartsTheOneCoinSoundInsteadOfPilingUpVoices) {
+    Device device;
+    GameRun run(device);
+    ASSERT_TRUE(run.Click("PlayButton"));
+    const auto& voices = run.backend().audio().voices;
+    auto coinVoices = [&] {
+        int n = 0;
+        for (const auto& [id, voice] : voices) n += voice.samples == content::Sounds().coin.samples ? 1 : 0;
+        return n;
+    };
+    size_t logged = run.engine().soundLog().size();
+    run.board().StartSequence(run.board().CallEarnHex({1.0f, 3.0f}, 5));  // a combo's coins, 0.05 s apart
+    int most = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        most = std::max(most, coinVoices());
+        run.Step();
+    }
+    EXPECT_EQ(most, 1) << "each new coin starts the sound over";
+    EXPECT_EQ(run.engine().soundLog().size(), logged + 5) << "and every coin is heard";
 }
 
 TEST(Combos, FromTheThirdMergeOnEachMergeIsACombo) {

@@ -63,6 +63,8 @@ SkinPalette MakeDay() {
     p.countdownFaceLow = Color::Hex(0xFFE9A8);
     p.countdownRim = Color::Hex(0xF59A23);
     p.countdownOutline = Color::Hex(0x4A4060);
+    p.comboText = Color::Hex(0xFFC93C);
+    p.comboOutline = Color::Hex(0x4A2E12);
     p.blastOuter = Color::Hex(0xFF7A1A);
     p.emojiLight = Color::Hex(0xFFE36E);
     p.emojiDark = Color::Hex(0xF2A52B);
@@ -109,6 +111,8 @@ SkinPalette MakeNight() {
     p.countdownFaceLow = Color::Hex(0xFFE39A);
     p.countdownRim = Color::Hex(0xFF9F1C);
     p.countdownOutline = Color::Hex(0x0A1029);
+    p.comboText = Color::Hex(0xFFD23F);
+    p.comboOutline = Color::Hex(0x0A1029);
     p.blastOuter = Color::Hex(0xFF8A2A);
     p.emojiLight = Color::Hex(0xFFE36E);
     p.emojiDark = Color::Hex(0xEE9A2A);

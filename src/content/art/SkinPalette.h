@@ -60,6 +60,11 @@ struct SkinPalette {
     engine::Color countdownRim;
     engine::Color countdownOutline;
 
+    // The rising combo text flies over tiles of every colour: a warm face inside a dark
+    // outline reads over all of them.
+    engine::Color comboText;
+    engine::Color comboOutline;
+
     // A bomb's burst: the white-hot core fades through bombSpark to this at the rim.
     engine::Color blastOuter;
 

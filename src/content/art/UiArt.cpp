@@ -409,7 +409,7 @@ void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double r, d
 // The popup body, with its soft shadow inside the box of `boxWidth` x `boxHeight`.
 void PaintPanel(const Canvas& c, const SkinPalette& skin, double boxWidth, double boxHeight) {
     cairo_t* cr = c.cr;
-    const double spread = 26, drop = 10, r = 60;
+    const double spread = art_size::kPanelShadowSpread, drop = art_size::kPanelShadowDrop, r = 60;
     const double x = spread, y = spread - drop;
     const double w = boxWidth - 2 * spread, h = boxHeight - 2 * spread;
     SoftShadow(cr, x, y + drop, w, h, r, spread - c.Px(1.0), skin.shadow);

@@ -69,7 +69,9 @@ void GameManager::Start() {
         int stored = PlayerPrefs::GetInt(PrefGameState, 0);
         if (stored == static_cast<int>(States::Play) || stored == static_cast<int>(States::Pause)) {
             GameState(States::Start);
+            resuming_ = true;
             Play();
+            resuming_ = false;
             GameState(States::Pause);
             if (scoreMngr != nullptr) scoreMngr->Score(scoreMngr->LastScore());
             if (hexGridManager != nullptr && hexGridManager->RestoreHexGrid()) {
@@ -96,6 +98,9 @@ void GameManager::Start() {
 }
 
 void GameManager::Play() {
+    // Every new game may be revived once, however the last one was left (home from the pause
+    // popup leaves the flag of that game behind). A revived or resumed game keeps its own.
+    if (missionStartedType != "revived" && !resuming_) IsReviveRequested(false);
     TrashController::TrashForRV = true;
     HammerController::HammerForRV = true;
     GameState(States::Play);
@@ -111,6 +116,16 @@ void GameManager::Pause(bool withPopup) {
 void GameManager::Unpause() {
     GameState(States::Play);
     if (panelMngr != nullptr) panelMngr->ClosePausePanel();
+}
+
+GameManager::States GameManager::PauseForPopup() {
+    States found = gameState;
+    if (found == States::Play) Pause(false);
+    return found;
+}
+
+void GameManager::ResumeAfterPopup(States found) {
+    if (found == States::Play && IsPause()) Unpause();
 }
 
 void GameManager::GameOver() {

@@ -55,6 +55,11 @@ public:
     void Play();
     void Pause(bool withPopup);
     void Unpause();
+    // For the popups that pause the game while they are up (the shop, the warning): only a
+    // game in play is paused, and the state found is what the popup's closing gives back, so
+    // neither the home screen nor a game that ended behind the popup is ever set to Play.
+    States PauseForPopup();
+    void ResumeAfterPopup(States found);
     void GameOver();
     void Revive(int reviveSecondsLeft);
     void Retry(bool isMissionAbandoned);
@@ -74,6 +79,7 @@ private:
 
     States gameState = States::Start;
     bool isPowerUpAble = true;
+    bool resuming_ = false;  // Play() is bringing a saved game back, not starting one
     PanelManager* panelMngr = nullptr;
     SocialManager* socialMngr = nullptr;
     ScoreManager* scoreMngr = nullptr;

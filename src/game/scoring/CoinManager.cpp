@@ -44,7 +44,9 @@ void CoinManager::Start() { RefreshText(); }
 void CoinManager::IncreaseAndRefresh() { Coin(Coin() + 1); }
 
 void CoinManager::EarnHex(engine::Vector2 hexPosition) {
-    if (auto* source = GetComponent<engine::AudioSource>()) source->PlayOneShot(source->clip);
+    // One coin sound at a time: a coin paid while the last one still rings starts it over,
+    // rather than piling up voices over a combo's run of coins.
+    if (auto* source = GetComponent<engine::AudioSource>()) source->Play();
     engine::GameObject* icon = hexCoinImage.get();
     engine::Camera* camera = engine::Camera::main();
     if (icon == nullptr || camera == nullptr || !coinAnimTemplate.Valid()) {

@@ -1,16 +1,44 @@
 #include "game/screens/GameOverLayout.h"
 
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "game/screens/CameraSizeControl.h"
 #include "game/screens/LayoutRules.h"
 #include "game/services/PublishingService.h"
 
 namespace tazzle {
 
-void GameOverLayout::OnEnable() {
+namespace {
+float BarHeight() {
     bool ads = PublishingService::Instance == nullptr || PublishingService::Instance->AreAdsEnabled();
-    if (engine::RectTransform* bar = bottomButtons.get()) {
-        bar->anchoredPosition.y = layout::GameOverBar(ads, CameraSizeControl::IsIPhoneX());
+    return layout::GameOverBar(ads, CameraSizeControl::IsIPhoneX());
+}
+}  // namespace
+
+void GameOverLayout::OnEnable() {
+    if (engine::RectTransform* bar = bottomButtons.get()) bar->anchoredPosition.y = BarHeight();
+}
+
+void GameOverLayout::Place(bool finalState) {
+    engine::RectTransform* c = card.get();
+    if (c == nullptr) return;
+    if (finalState) {
+        c->anchorMin = c->anchorMax = {0.5f, 0.0f};
+        c->pivot = {0.5f, 0.0f};
+        c->anchoredPosition = {0.0f, BarHeight() - finalBelowBar};
+        c->sizeDelta = {cardWidth, finalHeight};
+        return;
     }
+    float top = offerTopMargin;
+    if (auto* canvas = GetComponentInParent<engine::Canvas>()) {
+        top += layout::StatusBar(CameraSizeControl::IsIPhoneX()) /
+               canvas->ScaleFactor(engine().ScreenWidth(), engine().ScreenHeight());
+    }
+    c->anchorMin = {0.5f, 0.0f};
+    c->anchorMax = {0.5f, 1.0f};
+    c->pivot = {0.5f, 0.5f};
+    c->anchoredPosition = {0.0f, (offerBottomMargin - top) * 0.5f};
+    c->sizeDelta = {cardWidth, -(top + offerBottomMargin)};
 }
 
 }  // namespace tazzle

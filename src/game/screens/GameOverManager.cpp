@@ -4,6 +4,7 @@
 
 #include "engine/Time.h"
 #include "game/game/GameManager.h"
+#include "game/screens/GameOverLayout.h"
 #include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/screens/WarningPanel.h"
@@ -65,7 +66,12 @@ engine::Sequence GameOverManager::CountUp() {
     }
 }
 
+void GameOverManager::Fit(bool finalState) {
+    if (auto* layout = GetComponent<GameOverLayout>()) layout->Place(finalState);
+}
+
 void GameOverManager::ShowReviveOffer() {
+    Fit(false);
     SetShown(tapToContinueButton, true);
     SetShown(reviveText, true);
     SetShown(reviveButton, true);
@@ -97,6 +103,7 @@ void GameOverManager::OnClickTapToContinueButton() {
     SetShown(reviveButton, false);
     SetShown(retryButton, true);
     SetShown(buttonBottom, true);
+    Fit(true);
     if (GameManager::Instance != nullptr) GameManager::Instance->GameOver();
 }
 

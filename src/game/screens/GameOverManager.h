@@ -48,6 +48,7 @@ private:
     engine::Sequence CountUp();
     engine::Sequence ReviveCountdown();
     void ShowReviveOffer();
+    void Fit(bool finalState);
     static void SetShown(const engine::Ref<engine::GameObject>& object, bool shown);
 
     engine::SequenceId countdown_ = 0;

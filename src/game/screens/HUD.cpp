@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "game/game/GameManager.h"
 #include "game/screens/PanelManager.h"
 #include "game/skins/SkinManager.h"
@@ -18,6 +19,15 @@ void HUD::OnClickChangeSkinButton() {
 
 void HUD::OnClickPauseButton() {
     if (GameManager::Instance != nullptr) GameManager::Instance->Pause(true);
+}
+
+void HUD::Update() {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    GameManager* game = GameManager::Instance;
+    if (game == nullptr || !game->IsPlay()) return;
+    PanelManager* panels = game->PanelMngr();
+    if (panels == nullptr || panels->IsAnyPopupShown() || panels->IsGameOverPanelShown()) return;
+    game->Pause(true);
 }
 
 }  // namespace tazzle

@@ -22,4 +22,6 @@ float GameOverBar(bool adsEnabled, bool iPhoneX) {
     return iPhoneX ? 360.0f : 240.0f;
 }
 
+float StatusBar(bool iPhoneX) { return iPhoneX ? kTallNotchStatusBar : 0.0f; }
+
 }  // namespace tazzle::layout

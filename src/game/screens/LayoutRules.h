@@ -21,4 +21,9 @@ Padding Home(bool iPhoneX, bool adsEnabled);
 
 float GameOverBar(bool adsEnabled, bool iPhoneX);
 
+// The top of a 1125 x 2436 screen belongs to the phone's status bar (44 points at 3 pixels a
+// point): nothing the player reads or presses may sit there. Screen pixels.
+constexpr float kTallNotchStatusBar = 132.0f;
+float StatusBar(bool iPhoneX);
+
 }  // namespace tazzle::layout

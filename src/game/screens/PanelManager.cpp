@@ -64,27 +64,34 @@ void PanelManager::CloseWelcomeBack() {
 void PanelManager::ShowDailyBonusPanel() { Show(dailyBonusPanel); }
 void PanelManager::CloseDailyBonusPanel() { Close(dailyBonusPanel); }
 
+// A second opening while it is up keeps what the first one found: that is the state to go
+// back to.
 void PanelManager::ShowShopPanel() {
-    if (GameManager::Instance != nullptr) GameManager::Instance->Pause(false);
+    if (GameManager::Instance != nullptr && !IsShown(shopPanel)) {
+        shopFoundState_ = GameManager::Instance->PauseForPopup();
+    }
     Show(shopPanel);
 }
 
 void PanelManager::CloseShopPanel() {
     Close(shopPanel);
-    if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
+    if (GameManager::Instance != nullptr) GameManager::Instance->ResumeAfterPopup(shopFoundState_);
 }
 
 void PanelManager::ShowWarningPanel(WarningTypes warningType) {
     if (GameObject* p = warningPanel.get()) {
         if (auto* warning = p->GetComponent<WarningPanel>()) warning->Setup(warningType);
     }
+    bool wasShown = IsShown(warningPanel);
     Show(warningPanel);
-    if (GameManager::Instance != nullptr) GameManager::Instance->Pause(false);
+    if (GameManager::Instance != nullptr && !wasShown) {
+        warningFoundState_ = GameManager::Instance->PauseForPopup();
+    }
 }
 
 void PanelManager::CloseWarningPanel() {
     Close(warningPanel);
-    if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
+    if (GameManager::Instance != nullptr) GameManager::Instance->ResumeAfterPopup(warningFoundState_);
 }
 
 bool PanelManager::IsLastOpenedPopup(const GameObject* popupToCheck) const {
@@ -93,6 +100,20 @@ bool PanelManager::IsLastOpenedPopup(const GameObject* popupToCheck) const {
         if (p == nullptr) continue;
         if (p == popupToCheck) return true;
         if (p->activeInHierarchy()) return false;
+    }
+    return false;
+}
+
+bool PanelManager::IsShown(const Ref<GameObject>& panel) {
+    GameObject* p = panel.get();
+    return p != nullptr && p->activeInHierarchy();
+}
+
+bool PanelManager::IsAnyPopupShown() const {
+    for (const auto* list : {&popups, &otherPopups}) {
+        for (const auto& popup : *list) {
+            if (IsShown(popup)) return true;
+        }
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "game/game/GameManager.h"
 
 namespace tazzle {
 
@@ -24,6 +25,9 @@ public:
     engine::Ref<engine::GameObject> dailyBonusPanel;
     // Topmost first.
     std::vector<engine::Ref<engine::GameObject>> popups;
+    // Popups that show and hide themselves (not through this manager) but still sit over the
+    // game, so the back key must leave the game alone while one is up.
+    std::vector<engine::Ref<engine::GameObject>> otherPopups;
 
     void Start() override;
 
@@ -46,12 +50,19 @@ public:
     bool IsLastOpenedPopup(const engine::GameObject* popupToCheck) const;
 
     bool IsGameOverPanelShown() const;
+    // Any popup on screen, one still playing its way out included.
+    bool IsAnyPopupShown() const;
 
 private:
     static void Show(const engine::Ref<engine::GameObject>& panel);
     static void Hide(const engine::Ref<engine::GameObject>& panel);
     void Close(const engine::Ref<engine::GameObject>& panel);
     engine::Sequence CloseSequence(engine::Ref<engine::GameObject> panel);
+    static bool IsShown(const engine::Ref<engine::GameObject>& panel);
+
+    // What the shop and the warning found when they opened, to give back when they close.
+    GameManager::States shopFoundState_ = GameManager::States::Start;
+    GameManager::States warningFoundState_ = GameManager::States::Start;
 };
 
 }  // namespace tazzle

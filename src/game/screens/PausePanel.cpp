@@ -1,6 +1,7 @@
 #include "game/screens/PausePanel.h"
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "game/game/GameManager.h"
 #include "game/screens/PanelManager.h"
 #include "game/scoring/ScoreManager.h"
@@ -33,9 +34,13 @@ void PausePanel::OnClickReplayButton() {
     game->Retry(true);
 }
 
+void PausePanel::OnEnable() { shownFrame_ = engine::Time::frameCount(); }
+
 void PausePanel::Update() {
     GameManager* game = GameManager::Instance;
     if (game == nullptr || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    // The back key that opened this popup during play is not also the one that closes it.
+    if (engine::Time::frameCount() == shownFrame_) return;
     if (game->PanelMngr()->IsLastOpenedPopup(gameObject())) game->Unpause();
 }
 

@@ -12,7 +12,11 @@ public:
     void OnClikSettingsButton();
     void OnClickHomeButton();
     void OnClickReplayButton();
+    void OnEnable() override;
     void Update() override;
+
+private:
+    long long shownFrame_ = -1;
 };
 
 }  // namespace tazzle
