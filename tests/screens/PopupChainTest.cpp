@@ -21,8 +21,14 @@ using testing_support::Device;
 using testing_support::GameRun;
 using States = tazzle::GameManager::States;
 
-void Escape(GameRun& run) {
-    run.backend().Key(engine::KeyCode::Escape);
+void Escape(GameRun& run) { run.PressKey(engine::KeyCode::Escape); }
+
+// A game just lost with this score: the game-over screen shows, with its revive offer when the
+// score earns one.
+void LoseWith(GameRun& run, int score) {
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.score().Score(score);
+    run.game().GameOver();
     run.Step();
 }
 
@@ -139,10 +145,7 @@ TEST(PopupChains, AGameLostBehindTheWarningStaysLostWhenTheWarningCloses) {
         Device device;
         {
             GameRun run(device);
-            ASSERT_TRUE(run.Click("PlayButton"));
-            run.score().Score(80);
-            run.game().GameOver();
-            run.Step();
+            LoseWith(run, 80);
             ASSERT_TRUE(run.Shown("ReviveButton"));
             run.platform().internet = false;
             ASSERT_TRUE(run.Click("ReviveButton"));
@@ -188,10 +191,7 @@ TEST(PopupChains, AWarningOverTheShopKeepsTheGamePausedUntilTheShopCloses) {
 TEST(PopupChains, ANewGameFromTheHomeScreenMayBeRevivedAfterTheLastWasLeftFromThePausePopup) {
     Device device;
     GameRun run(device);
-    ASSERT_TRUE(run.Click("PlayButton"));
-    run.score().Score(80);
-    run.game().GameOver();
-    run.Step();
+    LoseWith(run, 80);
     ASSERT_TRUE(run.Click("ReviveButton"));  // the video succeeds at once
     ASSERT_EQ(run.game().GameState(), States::Play);
     ASSERT_TRUE(run.game().IsReviveRequested());
@@ -231,16 +231,13 @@ TEST(BackKey, ItLeavesTheGameAloneWhereSomethingElseIsOnScreen) {
         {"the home screen", [](GameRun&) {}},
         {"the revive countdown",
          [](GameRun& run) {
-             ASSERT_TRUE(run.Click("PlayButton"));
-             run.score().Score(80);
-             run.game().GameOver();
+             LoseWith(run, 80);
              run.Step(30);
              ASSERT_TRUE(run.Shown("ReviveButton"));
          }},
         {"the final game-over screen",
          [](GameRun& run) {
-             ASSERT_TRUE(run.Click("PlayButton"));
-             run.game().GameOver();
+             LoseWith(run, 0);
              run.Step(30);
              ASSERT_TRUE(run.Shown("RetryButton"));
          }},

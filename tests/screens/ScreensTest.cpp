@@ -27,10 +27,7 @@ using tazzle::GameManager;
 using tazzle::GameOverManager;
 using States = tazzle::GameManager::States;
 
-void Escape(GameRun& run) {
-    run.backend().Key(engine::KeyCode::Escape);
-    run.Step();
-}
+void Escape(GameRun& run) { run.PressKey(engine::KeyCode::Escape); }
 
 class Playing : public ::testing::Test {
 protected:

@@ -65,6 +65,11 @@ bool GameRun::Click(const std::string& controlName) {
     return true;
 }
 
+void GameRun::PressKey(engine::KeyCode key) {
+    backend_.Key(key);
+    Step();
+}
+
 void GameRun::Background() {
     backend_.Push({engine::InputEvent::Kind::Background});
     Step();

@@ -40,6 +40,8 @@ public:
     bool StepUntil(const std::function<bool()>& done, int limit = 600);
     // Presses and releases the middle of the named control, then lets a frame pass.
     bool Click(const std::string& controlName);
+    // A key pressed between two frames, then a frame.
+    void PressKey(engine::KeyCode key);
     void Background();
     void Foreground(double secondsAway);
 
