@@ -22,6 +22,9 @@ struct PlayerPrefs {
     static bool HasKey(const std::string& key) { return Engine::Current().prefs().HasKey(key); }
     static void DeleteKey(const std::string& key) { Engine::Current().prefs().DeleteKey(key); }
     static void Save() { Engine::Current().prefs().Flush(); }
+    static void Hold() { Engine::Current().prefs().Hold(); }
+    static void Release() { Engine::Current().prefs().Release(); }
+    static bool IsHeld() { return Engine::Current().prefs().IsHeld(); }
 };
 
 }  // namespace engine

@@ -236,6 +236,9 @@ PrefsStore::PrefsStore(PrefsStorage& storage) : storage_(storage) {}
 void PrefsStore::Load() {
     loaded_ = true;
     dirty_ = false;
+    held_ = false;
+    heldInts_.clear();
+    heldStrings_.clear();
     ints_.clear();
     strings_.clear();
 
@@ -313,7 +316,7 @@ void PrefsStore::SetInt(const std::string& key, int value) {
     const auto [it, inserted] = ints_.try_emplace(std::move(stored), value);
     if (inserted || replacedString || it->second != value) {
         it->second = value;
-        dirty_ = true;
+        MarkChanged();
     }
 }
 
@@ -324,42 +327,71 @@ void PrefsStore::SetString(const std::string& key, const std::string& value) {
     const auto [it, inserted] = strings_.try_emplace(std::move(stored), text);
     if (inserted || replacedInt || it->second != text) {
         it->second = std::move(text);
-        dirty_ = true;
+        MarkChanged();
     }
 }
 
 void PrefsStore::DeleteKey(const std::string& key) {
     const std::string stored = ToValidUtf8(key);
-    if (ints_.erase(stored) + strings_.erase(stored) > 0) dirty_ = true;
+    if (ints_.erase(stored) + strings_.erase(stored) > 0) MarkChanged();
 }
 
 void PrefsStore::DeleteAll() {
     if (ints_.empty() && strings_.empty()) return;
     ints_.clear();
     strings_.clear();
+    MarkChanged();
+}
+
+void PrefsStore::MarkChanged() {
     dirty_ = true;
+    if (held_) changedSinceHold_ = true;
+}
+
+void PrefsStore::Hold() {
+    if (held_) return;
+    held_ = true;
+    heldInts_ = ints_;
+    heldStrings_ = strings_;
+    heldDirty_ = dirty_;
+    changedSinceHold_ = false;
+}
+
+void PrefsStore::Release() {
+    if (!held_) return;
+    held_ = false;
+    heldInts_.clear();
+    heldStrings_.clear();
+    dirty_ = heldDirty_ || changedSinceHold_;
 }
 
 bool PrefsStore::Flush() {
-    if (!dirty_) return true;
+    // While held, only the held document may be written, and only once.
+    if (held_ ? !heldDirty_ : !dirty_) return true;
     if (!loaded_) {
         ReportWriteFailure("not saving " + storage_.Describe() +
                            ": Flush before Load would replace the saved prefs");
         return false;
     }
     std::string error;
-    if (!storage_.Commit(Serialize(ints_, strings_), error)) {
+    const std::string document = held_ ? Serialize(heldInts_, heldStrings_) : Serialize(ints_, strings_);
+    if (!storage_.Commit(document, error)) {
         ReportWriteFailure("could not save " + storage_.Describe() + ": " + error +
                            " (will keep retrying)");
         return false;
     }
-    dirty_ = false;
+    if (held_) {
+        heldDirty_ = false;
+        dirty_ = changedSinceHold_;
+    } else {
+        dirty_ = false;
+    }
     writeFailureReported_ = false;
     return true;
 }
 
 bool PrefsStore::FlushIfDue(double realSeconds) {
-    if (!dirty_) return true;
+    if (held_ ? !heldDirty_ : !dirty_) return true;
     const bool clockUsable = std::isfinite(realSeconds);
     if (wroteBefore_ && clockUsable && realSeconds >= lastWriteSeconds_ &&
         realSeconds - lastWriteSeconds_ < kMinSecondsBetweenWrites) {

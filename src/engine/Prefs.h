@@ -64,6 +64,14 @@ public:
     // already has is not a change.
     bool IsDirty() const { return dirty_; }
 
+    // While held, Get and Set work on memory as always, but what reaches storage is the
+    // document as it stood when Hold was called: a game in the middle of a move keeps on disk
+    // the moment before it, whole, until Release lets the next moment through. Holding twice
+    // is one hold; Load ends it.
+    void Hold();
+    void Release();
+    bool IsHeld() const { return held_; }
+
     // Commits to storage if dirty. Returns true when storage now has everything. On failure the
     // store stays dirty so a later flush retries; the first failure in a row is reported on
     // stderr, the rest quietly. Refuses to write before Load, which would replace the saved
@@ -76,12 +84,18 @@ public:
 
 private:
     void ReportWriteFailure(const std::string& message);
+    void MarkChanged();
 
     PrefsStorage& storage_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> strings_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool held_ = false;
+    std::map<std::string, int, std::less<>> heldInts_;
+    std::map<std::string, std::string, std::less<>> heldStrings_;
+    bool heldDirty_ = false;         // the held document is not in storage yet
+    bool changedSinceHold_ = false;  // memory has moved on from the held document
     bool writeFailureReported_ = false;
     bool wroteBefore_ = false;
     double lastWriteSeconds_ = 0.0;

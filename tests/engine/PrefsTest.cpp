@@ -303,6 +303,41 @@ TEST_F(PrefsTest, DeletesReachTheDisk) {
     EXPECT_FALSE(Open()->store.HasKey("c"));
 }
 
+// A move in progress: coins paid during it stay in memory while storage keeps the moment before.
+TEST_F(PrefsTest, WhileHeldStorageKeepsTheMomentOfTheHoldUntilRelease) {
+    auto prefs = Open();
+    prefs->store.SetInt("coin", 50);
+    prefs->store.SetString("board", "before");
+    prefs->store.Hold();
+    prefs->store.Hold();  // one hold
+    prefs->store.SetInt("coin", 53);
+    prefs->store.SetString("board", "during");
+    EXPECT_EQ(prefs->store.GetInt("coin"), 53) << "memory moves on";
+    ASSERT_TRUE(prefs->store.Flush());
+    EXPECT_TRUE(prefs->store.IsDirty()) << "what changed since the hold is not stored";
+    auto onDisk = [&] {
+        PrefsStore other(prefs->storage);
+        other.Load();
+        return std::make_pair(other.GetInt("coin"), other.GetString("board"));
+    };
+    EXPECT_EQ(onDisk(), std::make_pair(50, std::string("before"))) << "the held moment, written whole";
+    prefs->store.SetInt("coin", 54);
+    ASSERT_TRUE(prefs->store.FlushIfDue(100.0));
+    EXPECT_EQ(onDisk(), std::make_pair(50, std::string("before")));
+
+    prefs->store.SetString("board", "after");
+    prefs->store.Release();
+    EXPECT_TRUE(prefs->store.IsDirty());
+    ASSERT_TRUE(prefs->store.Flush());
+    EXPECT_EQ(onDisk(), std::make_pair(54, std::string("after"))) << "the next moment, whole";
+    EXPECT_FALSE(prefs->store.IsDirty());
+
+    // A hold over nothing new writes nothing, and its release has nothing to write either.
+    prefs->store.Hold();
+    prefs->store.Release();
+    EXPECT_FALSE(prefs->store.IsDirty());
+}
+
 TEST_F(PrefsTest, FlushBeforeLoadDoesNotReplaceTheSavedGame) {
     SaveTwoStates();
     const std::string saved = ReadFile(Primary());
