@@ -74,6 +74,10 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     // The app is quitting; the scene is still intact.
     virtual void OnApplicationQuit() {}
+    // Asked when the app is about to quit: while any component answers true, the game runs
+    // on for a bounded number of frames, undrawn and without input, so that what is saved at
+    // quit is a moment at rest (a move under way finishes first).
+    virtual bool WantsFramesBeforeQuit() const { return false; }
 
 private:
     friend class Engine;

@@ -56,10 +56,21 @@ void Engine::LoadScene() {
         if (sceneBuilder_) sceneBuilder_(*this);
     }
     ++sceneLoads_;
+    sceneStarted_ = false;
 }
 
 void Engine::Quit() {
-    if (quitRequested_) return;
+    if (quitRequested_ || settlingBeforeQuit_) return;
+    settlingBeforeQuit_ = true;
+    for (int i = 0; i < kMaxFramesBeforeQuit && !quitRequested_; ++i) {
+        bool wanted = false;
+        ForEachComponent([&wanted](Component* c) {
+            wanted = wanted || (c->awoken_ && c->enabled_ && c->WantsFramesBeforeQuit());
+        });
+        if (!wanted) break;
+        Step(false);
+    }
+    settlingBeforeQuit_ = false;
     quitRequested_ = true;
     ForEachComponent([](Component* c) {
         if (c->awoken_) c->OnApplicationQuit();
@@ -253,9 +264,12 @@ void Engine::Step(bool draw) {
     if (quitRequested_) return;
     // 1. Input and app notices.
     events_.clear();
-    backend_.Poll(events_);
-    DeliverNotices(input_.BeginFrame(events_, ScreenHeight()));
-    if (quitRequested_) return;
+    if (!settlingBeforeQuit_) backend_.Poll(events_);
+    std::vector<InputEvent::Kind> notices = input_.BeginFrame(events_, ScreenHeight());
+    if (sceneStarted_) {
+        DeliverNotices(notices);
+        if (quitRequested_) return;
+    }
 
     // 2. Time.
     ++time_.frameCount;
@@ -266,6 +280,11 @@ void Engine::Step(bool draw) {
 
     // 3. Start.
     RunStarts();
+    if (!sceneStarted_) {
+        sceneStarted_ = true;
+        DeliverNotices(notices);
+        if (quitRequested_) return;
+    }
 
     // 4. Clicks on the user interface, then Update.
     if (input_.pointerDown) {

@@ -2,7 +2,9 @@
 // components time, input, sprites, sound, preferences, random numbers and platform services.
 //
 // One frame:
-//  1. input and app notices (background, foreground, quit) are taken from the backend;
+//  1. input and app notices (background, foreground, quit) are taken from the backend; in the
+//     first frame of a scene the notices wait until after its Start pass (3), since a scene
+//     that has not started has restored nothing that saving could keep;
 //  2. time advances by 1/60 s (scaled by the time scale for game time);
 //  3. Start for every enabled component that has not started, in creation order;
 //  4. user-interface clicks, then Update for every enabled component on an active object;
@@ -85,7 +87,10 @@ public:
     // One logical frame. `draw` false skips drawing (catch-up frames, headless runs).
     void Step(bool draw = true);
     bool QuitRequested() const { return quitRequested_; }
-    // Ends the run as if the window had been closed: quit notices, preferences written.
+    // At most this many frames run before a quit while components ask for them.
+    static constexpr int kMaxFramesBeforeQuit = 600;
+    // Ends the run as if the window had been closed: frames for whatever asks to settle first,
+    // quit notices, preferences written.
     void Quit();
 
     // Objects. New objects are roots unless a parent is given.
@@ -209,6 +214,8 @@ private:
     std::vector<Ref<GameObject>> pendingDestroy_;
     bool reloadRequested_ = false;
     bool quitRequested_ = false;
+    bool settlingBeforeQuit_ = false;  // the frames before a quit: no input is taken
+    bool sceneStarted_ = false;        // the scene's first Start pass has run
     int sceneLoads_ = 0;
 
     std::vector<std::unique_ptr<StartedSequence>> sequences_;

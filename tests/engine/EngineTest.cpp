@@ -366,4 +366,71 @@ TEST(AppNotices, RealTimeCountsTheTimeAwayAndGameTimeDoesNot) {
     EXPECT_NEAR(w.engine.time().time - game, 2.0 / 60.0, 1e-9);
 }
 
+// A notice in the very first frame of a scene (the window losing focus during start-up) must
+// find the scene started: a save before its Start would write what it has not restored yet.
+class NoticeLog : public Component {
+public:
+    void Start() override { g_log.push_back("Start"); }
+    void OnApplicationPause(bool paused) override { g_log.push_back(paused ? "Background" : "Foreground"); }
+    void OnApplicationQuit() override { g_log.push_back("Quit"); }
+};
+
+TEST(AppNotices, InTheFirstFrameOfASceneTheyComeAfterItsStart) {
+    for (InputEvent::Kind kind : {InputEvent::Kind::Background, InputEvent::Kind::Quit}) {
+        g_log.clear();
+        World w;
+        w.engine.SetSceneBuilder([](Engine& e) { e.CreateObject("Log")->AddComponent<NoticeLog>(); });
+        w.engine.LoadScene();
+        w.backend.Push({kind});
+        w.Step();
+        EXPECT_EQ(g_log.at(0), "Start");
+        EXPECT_EQ(g_log.size(), 2u);
+        // After a reload the same holds for the new scene.
+        if (kind == InputEvent::Kind::Quit) continue;
+        g_log.clear();
+        w.backend.Push({InputEvent::Kind::Foreground});
+        w.engine.RequestSceneReload();
+        w.Step();
+        w.backend.Push({InputEvent::Kind::Background});
+        w.Step();
+        EXPECT_EQ(g_log, (std::vector<std::string>{"Foreground", "Start", "Background"}));
+    }
+}
+
+// Something under way asks to finish before the app quits: it gets frames, undrawn and
+// without input, up to a bound.
+class Busy : public Component {
+public:
+    int framesLeft = 0;
+    int updates = 0;
+    bool sawPointer = false;
+    void Update() override {
+        ++updates;
+        sawPointer = sawPointer || Input::GetMouseButton(0);
+        if (framesLeft > 0) --framesLeft;
+    }
+    void OnApplicationQuit() override { quitWith = framesLeft; }
+    bool WantsFramesBeforeQuit() const override { return framesLeft > 0; }
+    int quitWith = -1;
+};
+
+TEST(AppNotices, AQuitWaitsUndrawnForWhatIsUnderWayUpToABound) {
+    for (int needed : {0, 30, Engine::kMaxFramesBeforeQuit + 50}) {
+        SCOPED_TRACE(needed);
+        World w;
+        Busy* busy = w.engine.CreateObject("Busy")->AddComponent<Busy>();
+        w.Step();
+        busy->framesLeft = needed;
+        int presents = w.backend.presentCount();
+        int before = busy->updates;
+        w.backend.PointerDown(10.0f, 10.0f);
+        w.engine.Quit();
+        EXPECT_EQ(busy->updates - before, std::min(needed, Engine::kMaxFramesBeforeQuit));
+        EXPECT_EQ(busy->quitWith, std::max(0, needed - Engine::kMaxFramesBeforeQuit)) << "then the quit";
+        EXPECT_EQ(w.backend.presentCount(), presents) << "nothing drawn";
+        EXPECT_FALSE(busy->sawPointer) << "no input taken";
+        EXPECT_TRUE(w.engine.QuitRequested());
+    }
+}
+
 }  // namespace

@@ -88,12 +88,12 @@ TEST(ColdStart, ASavedGameTheRulesCannotProduceIsNotRestored) {
         {"no board at all", "", "1,2,2"},
         {"garbage", "hello;world", "1,2,2"},
         {"a tile in a cell that does not exist", BoardWithOneTile(0, 14, 3), "1,2,2"},
-        {"a number out of range", BoardWithOneTile(0, 15, 11), "1,2,2"},
+        {"a column with a hole", BoardWithOneTile(0, 13, 3), "1,2,2"},
         {"a negative number", BoardWithOneTile(0, 15, -4), "1,2,2"},
         {"a row too short", good.substr(0, good.size() - 2), "1,2,2"},
         {"a piece of two", good, "1,2"},
         {"a piece of six", good, "1,2,3,1,2,3"},
-        {"a bomb in the piece", good, "1,10,2"},
+        {"a piece tile of 0", good, "1,0,2"},
         {"letters in the piece", good, "1,x,2"},
     };
     for (const Case& c : cases) {
@@ -228,39 +228,44 @@ TEST(Determinism, TheSameSeedDealsTheSamePieces) {
 
 namespace {
 
-// Going away in the middle of a move stores the board as it was before the move, with its
-// piece waiting, never the landed tiles as the waiting piece.
-TEST(Saving, AMoveInProgressIsNotStoredHalfDone) {
+// Going away in the middle of a move, and then killed there: what storage holds is the moment
+// before the move, whole (its board, its piece, its score and its coins), never the landed
+// tiles as the waiting piece nor what the move paid.
+TEST(Saving, KilledInTheBackgroundMidMoveComesBackToTheMomentBeforeIt) {
     for (int framesAfterRelease : {1, 12, 20, 40}) {
+        SCOPED_TRACE(framesAfterRelease);
         Device device;
+        Device killed;
         std::string boardBefore;
         std::string pieceBefore;
+        int coinsBefore = 0;
         {
             GameRun run(device, 8);
             ASSERT_TRUE(run.Click("PlayButton"));
             // Two 1s under the drop: whatever the piece holds, something can happen.
             run.Place(3, 14, 1);
             run.Place(3, 12, 1);
-            run.score().Score(30);
+            run.score().Score(98);  // the move crosses 100: a coin is paid during it
             run.board().Spawn(nullptr);  // deal again, so the board at rest includes them
             run.Step(3);
             boardBefore = run.board().HexGridText();
             pieceBefore = run.board().HexGroupText();
+            coinsBefore = run.prefs().GetInt("coin", -1);
             run.DragFingerTo({1.925f, 0.2f});
             run.ReleaseAt({1.925f, 0.2f});
             ASSERT_TRUE(run.board().Spawnable());
             run.Step(framesAfterRelease);
             if (!run.board().IsMoveInProgress()) continue;  // the move ended already: nothing to test
             run.Background();
-            EXPECT_EQ(run.prefs().GetString("HexGridString"), boardBefore) << framesAfterRelease;
-            EXPECT_EQ(run.prefs().GetString("HexGroupString"), pieceBefore) << framesAfterRelease;
-            EXPECT_EQ(run.prefs().GetInt("LastScore", -1), 30);
+            run.Step(30);  // coins arrive; the app is in the background all the while
+            killed.storage = device.storage;
         }
-        GameRun again(device, 9);
+        GameRun again(killed, 9);
         EXPECT_EQ(again.game().GameState(), States::Pause);
         EXPECT_EQ(again.board().HexGridText(), boardBefore);
         EXPECT_EQ(again.board().HexGroupText(), pieceBefore);
-        EXPECT_EQ(again.score().Score(), 30);
+        EXPECT_EQ(again.score().Score(), 98);
+        EXPECT_EQ(again.prefs().GetInt("coin", -1), coinsBefore) << "the coins of that moment";
     }
 }
 

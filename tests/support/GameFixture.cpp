@@ -17,8 +17,10 @@ namespace testing_support {
 using tazzle::GameManager;
 using tazzle::HexGridManager;
 
-GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue)
+GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue,
+                 const std::vector<engine::InputEvent>& firstFrame)
     : backend_(width, height), prefs_(device.storage) {
+    for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
     prefs_.Load();
     if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {
         prefs_.SetString(tazzle::DailyDate::PrefsLastDailyBonusDate,

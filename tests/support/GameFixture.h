@@ -31,8 +31,10 @@ class GameRun {
 public:
     // A cold start of the app when `coldStart`; the scene is built and its first frame run.
     // The day's bonus is taken beforehand unless `dailyBonusDue`, so the home screen is free.
+    // `firstFrame` is what the device reports before the first frame (focus lost at start-up).
     explicit GameRun(Device& device, std::uint64_t seed = 1, bool coldStart = true, int width = 1080,
-                     int height = 1920, bool dailyBonusDue = false);
+                     int height = 1920, bool dailyBonusDue = false,
+                     const std::vector<engine::InputEvent>& firstFrame = {});
     ~GameRun();
 
     void Step(int frames = 1);

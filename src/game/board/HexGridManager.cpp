@@ -1,5 +1,6 @@
 #include "game/board/HexGridManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -165,6 +166,27 @@ void HexGridManager::TakeRestSnapshot() {
     rest_.valid = true;
 }
 
+void HexGridManager::Spawnable(bool value) {
+    spawnable = value;
+    if (value) HoldSaveUntilRest();
+}
+
+void HexGridManager::HoldSaveUntilRest() {
+    if (holdingSave_) return;
+    holdingSave_ = true;
+    engine::PlayerPrefs::Hold();
+}
+
+void HexGridManager::ReleaseSave() {
+    if (!holdingSave_) return;
+    holdingSave_ = false;
+    engine::PlayerPrefs::Release();
+}
+
+// A scene left in the middle of a move (retry or home from the pause popup) must not leave
+// the next scene's saves held.
+void HexGridManager::OnDestroy() { ReleaseSave(); }
+
 // A new piece waits on a board at rest: remember it, and in a running game write it down, so
 // that a process killed at any moment comes back to this board.
 void HexGridManager::Update() {
@@ -178,13 +200,14 @@ void HexGridManager::Update() {
         snapshotUnwritten_ = true;
     }
     // Written only in a running game: at home, or paused over a restored game, the stored game
-    // is the one to keep.
+    // is the one to keep. A move that came to rest behind the pause popup is written too.
     GameManager* game = GameManager::Instance;
-    if (!snapshotUnwritten_ || game == nullptr || !game->IsPlay()) return;
+    if (!snapshotUnwritten_ || game == nullptr || !(game->IsPlay() || (holdingSave_ && game->IsPause()))) return;
     snapshotUnwritten_ = false;
     engine::PlayerPrefs::SetString(PrefsHexGridString, rest_.board);
     engine::PlayerPrefs::SetString(PrefsHexGroupString, rest_.piece);
-    if (scoreManager != nullptr) scoreManager->LastScore(rest_.score);
+    if (scoreManager != nullptr) scoreManager->StoreBestAndLastScore();
+    ReleaseSave();
 }
 
 namespace {
@@ -212,6 +235,9 @@ bool ParseInt(const std::string& s, int& out) {
 
 }  // namespace
 
+// Every number above 9 is a bomb, and is read as the one bomb there is. What no rule can
+// produce is refused: a wrong count of entries, a tile where no cell exists, a column that is
+// not one run of tiles down from its top cell.
 bool HexGridManager::ParseHexGridText(const std::string& text, std::array<std::array<int, row>, column>& cells) {
     std::vector<std::string> rows = Split(text, ';');
     if (rows.size() != static_cast<size_t>(row)) return false;
@@ -220,20 +246,30 @@ bool HexGridManager::ParseHexGridText(const std::string& text, std::array<std::a
         if (entries.size() != static_cast<size_t>(column)) return false;
         for (int x = 0; x < column; ++x) {
             int n = 0;
-            if (!ParseInt(entries[static_cast<size_t>(x)], n) || n < 0 || n > 10) return false;
+            if (!ParseInt(entries[static_cast<size_t>(x)], n) || n < 0) return false;
             if (n != 0 && !IsHexGridPosCorrect(x, y)) return false;
-            cells[static_cast<size_t>(x)][static_cast<size_t>(y)] = n;
+            cells[static_cast<size_t>(x)][static_cast<size_t>(y)] = std::min(n, 10);
+        }
+    }
+    for (int x = 0; x < column; ++x) {
+        bool ended = false;
+        for (int y = GetStartRowByColumn(x); y >= 0; y -= 2) {
+            bool tile = cells[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0;
+            if (tile && ended) return false;
+            ended = ended || !tile;
         }
     }
     return true;
 }
 
+// A tile number the rules never store in a piece (above 9) is not worth the whole game: that
+// tile draws a fresh number, as one stored before it drew does.
 bool HexGridManager::ParseHexGroupText(const std::string& text, std::vector<int>& numbers) {
     numbers.clear();
     for (const std::string& entry : Split(text, ',')) {
         int n = 0;
-        if (!ParseInt(entry, n) || n == 0 || n < -1 || n > 9) return false;
-        numbers.push_back(n);
+        if (!ParseInt(entry, n) || n == 0 || n < -1) return false;
+        numbers.push_back(n > 9 ? -1 : n);
     }
     return numbers.size() == 3 || numbers.size() == 4;
 }
@@ -269,6 +305,7 @@ bool HexGridManager::RestoreHexGrid() {
     for (size_t i = 0; i < tiles.size() && i < pieceNumbers.size(); ++i) tiles[i]->HexNumber(pieceNumbers[i]);
 
     if (ConnectionManager* connections = connectionManager.get()) connections->MakeConnections();
+    // The score is held to what a game can reach, so the step cannot overflow.
     nextCoinScore = (scoreManager != nullptr ? scoreManager->Score() : 0) + NextCoinScoreStep;
     return true;
 }
@@ -285,7 +322,9 @@ void HexGridManager::Spawn(GameObject* piece) {
         RefreshAvailableHexNumbers();
         std::vector<const engine::Template*> fitting = GetAvialableHexGroups();
         if (fitting.empty()) {
+            // The game is lost: that is the moment to keep (the game flow marks it lost).
             if (GameManager::Instance != nullptr) GameManager::Instance->GameOver();
+            ReleaseSave();
         } else {
             int index = engine::Random::Range(0, static_cast<int>(fitting.size()));
             GameObject* made = engine().Instantiate(*fitting[static_cast<size_t>(index)]);
@@ -327,7 +366,10 @@ void HexGridManager::RefreshAvailableHexNumbers() {
     }
 }
 
+// Only plain numbers are dealt: a bomb left at rest (or a merged 9 between two rebuilds) must
+// never put a bomb into a piece, whoever makes the piece.
 void HexGridManager::AddAvailableHexNumber(int number) {
+    if (number < 1 || number > 9) return;
     if (std::find(availableHexNumbers.begin(), availableHexNumbers.end(), number) == availableHexNumbers.end()) {
         availableHexNumbers.push_back(number);
     }

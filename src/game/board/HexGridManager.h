@@ -94,7 +94,8 @@ public:
     void ResetHexCheck();
     int MergeCount() const { return mergeCount; }
     bool Spawnable() const { return spawnable; }
-    void Spawnable(bool value) { spawnable = value; }
+    // Set at a launch: a move begins, and with it the hold on the saved game.
+    void Spawnable(bool value);
 
     // Saving.
     std::string HexGridText() const;
@@ -106,6 +107,16 @@ public:
     void StoreHexGrid();
     // True from a launch until the board is at rest with a new piece waiting.
     bool IsMoveInProgress() const;
+    // The saved game describes one moment at rest. From a launch, a new game or a revive until
+    // the board is at rest again (a new piece waits, or the game is lost), storage keeps the
+    // last such moment whole: what the move pays (coins, points, a best score) reaches the disk
+    // together with the board it ends on, never with the board before it.
+    void HoldSaveUntilRest();
+    void ReleaseSave();
+    bool IsSaveHeld() const { return holdingSave_; }
+    // A move under way is finished before the app quits, so that quitting saves where it ends.
+    bool WantsFramesBeforeQuit() const override { return holdingSave_; }
+    void OnDestroy() override;
     // Rebuilds the board and the waiting piece from the stored texts. Texts that the rules
     // cannot have produced are refused whole and nothing changes: false.
     bool RestoreHexGrid();
@@ -168,6 +179,7 @@ private:
     RestSnapshot rest_;
     bool snapshotPending_ = false;
     bool snapshotUnwritten_ = false;
+    bool holdingSave_ = false;
 };
 
 }  // namespace tazzle

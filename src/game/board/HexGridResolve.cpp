@@ -1,6 +1,7 @@
 // What happens on the board after a landing: holes close, groups of equal tiles merge one at a
 // time, merged 9s become bombs that blast a band across the board, and coins are paid; then
 // the next piece is dealt.
+#include <climits>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -293,7 +294,7 @@ Sequence HexGridManager::Boom(HexGridPos start, int rowNumber, bool isScoreAble)
 
 void HexGridManager::Revive() {
     StartSequence(BoomAndDelete(HexGridPos(2, 2), 6, false));
-    spawnable = true;
+    Spawnable(true);
 }
 
 // ---- coins ----------------------------------------------------------------------------------
@@ -301,7 +302,7 @@ void HexGridManager::Revive() {
 void HexGridManager::CheckNextCoinScore(Vector2 pos) {
     int score = scoreManager != nullptr ? scoreManager->Score() : 0;
     if (score < nextCoinScore) return;
-    nextCoinScore += NextCoinScoreStep;
+    if (nextCoinScore <= INT_MAX - NextCoinScoreStep) nextCoinScore += NextCoinScoreStep;
     StartSequence(CallEarnHex(pos, 1));
 }
 

@@ -26,7 +26,7 @@ bool GameManager::DeveloperShortcuts = false;
 
 void GameManager::GameState(States state) {
     gameState = state;
-    PlayerPrefs::SetInt(PrefGameState, static_cast<int>(state));
+    PlayerPrefs::SetInt(PrefGameState, static_cast<int>(lost_ ? States::GameOver : state));
 }
 
 bool GameManager::IsReviveRequested() const { return PlayerPrefs::GetInt(PrefsReviveRequested, 0) == 1; }
@@ -101,6 +101,10 @@ void GameManager::Play() {
     // Every new game may be revived once, however the last one was left (home from the pause
     // popup leaves the flag of that game behind). A revived or resumed game keeps its own.
     if (missionStartedType != "revived" && !resuming_) IsReviveRequested(false);
+    // A new game is stored once its first piece waits, and a revived one once its sweep has
+    // settled: until then the stored moment stays what it was.
+    if (!resuming_ && hexGridManager != nullptr) hexGridManager->HoldSaveUntilRest();
+    lost_ = false;
     TrashController::TrashForRV = true;
     HammerController::HammerForRV = true;
     GameState(States::Play);
@@ -132,6 +136,10 @@ void GameManager::GameOver() {
     if (panelMngr == nullptr) return;
     if (!panelMngr->IsGameOverPanelShown()) {
         engine::LogError("GameOverShowPanel");
+        // Lost unless a revive brings it back; its score counts now.
+        lost_ = true;
+        GameState(gameState);
+        if (scoreMngr != nullptr) scoreMngr->StoreBestAndLastScore();
         panelMngr->ShowGameOverPanel();
         return;
     }
@@ -191,7 +199,12 @@ void GameManager::CallBackToMainMenuLocation() {
     }
 }
 
-void GameManager::Restart() { engine().RequestSceneReload(); }
+// The game being left is over: stored as such before the reload, so that nothing stands on
+// disk as a game in progress with its board until the next game has one of its own.
+void GameManager::Restart() {
+    GameState(States::Start);
+    engine().RequestSceneReload();
+}
 
 void GameManager::ResetTutorial() {
     TipController::ResetTip();

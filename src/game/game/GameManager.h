@@ -80,6 +80,10 @@ private:
     States gameState = States::Start;
     bool isPowerUpAble = true;
     bool resuming_ = false;  // Play() is bringing a saved game back, not starting one
+    // From the first phase of a game over until a revive: the game is stored as ended, so that
+    // a quit or a kill during the revive offer does not bring back the board of before the
+    // losing drop. The state itself stays as the game flow has it (Play during the offer).
+    bool lost_ = false;
     PanelManager* panelMngr = nullptr;
     SocialManager* socialMngr = nullptr;
     ScoreManager* scoreMngr = nullptr;

@@ -56,7 +56,7 @@ void HexGroupControl::Update() {
             group->TargetPos(group->GetNearestTargetPos());
             group->Action(HexGroup::Actions::ToTarget);
             if (HexGridManager* board = hexGridManager.get()) {
-                board->spawnable = true;
+                board->Spawnable(true);
                 SetEnabled(false);
                 board->UpdateBackHexGrid(board->hexGrid, gameObject());
             } else {

@@ -1,5 +1,6 @@
 #include "game/scoring/CoinManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Camera.h"
@@ -14,13 +15,17 @@ namespace tazzle {
 
 using engine::PlayerPrefs;
 
+int CoinManager::ClampCoin(long long value) {
+    return static_cast<int>(std::clamp(value, 0LL, static_cast<long long>(MaxCoin)));
+}
+
 int CoinManager::Coin() const {
     if (PlayerPrefs::GetInt(CoinKey, -1) == -1) PlayerPrefs::SetInt(CoinKey, DefaultCoin);
-    return PlayerPrefs::GetInt(CoinKey, DefaultCoin);
+    return ClampCoin(PlayerPrefs::GetInt(CoinKey, DefaultCoin));
 }
 
 void CoinManager::Coin(int value) {
-    PlayerPrefs::SetInt(CoinKey, value);
+    PlayerPrefs::SetInt(CoinKey, ClampCoin(value));
     RefreshText();
     if (HammerController* hammer = hammerController.get()) hammer->Refresh();
     if (TrashController* trash = trashController.get()) trash->Refresh();
@@ -29,7 +34,7 @@ void CoinManager::Coin(int value) {
 void CoinManager::Credit(int coins) {
     int balance = PlayerPrefs::GetInt(CoinKey, -1);
     if (balance == -1) balance = DefaultCoin;
-    PlayerPrefs::SetInt(CoinKey, balance + coins);
+    PlayerPrefs::SetInt(CoinKey, ClampCoin(static_cast<long long>(ClampCoin(balance)) + coins));
 }
 
 void CoinManager::RefreshText() {

@@ -20,6 +20,10 @@ public:
     static constexpr const char* CoinKey = "coin";
     static constexpr const char* PrefsCoin = CoinKey;
     static constexpr int DefaultCoin = 50;
+    // A balance is never negative and never more than this: what storage holds is read within
+    // these bounds, and every addition stops at the top instead of wrapping.
+    static constexpr int MaxCoin = 999'999'999;
+    static int ClampCoin(long long value);
 
     std::vector<engine::Ref<engine::ui::Text>> coinTexts;  // authored: every counter on screen
     engine::Ref<engine::GameObject> hexCoinImage;           // authored: the counter's coin icon

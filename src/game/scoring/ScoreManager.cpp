@@ -1,5 +1,6 @@
 #include "game/scoring/ScoreManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,12 @@ namespace tazzle {
 
 using engine::PlayerPrefs;
 
+int ScoreManager::ClampScore(long long value) {
+    return static_cast<int>(std::clamp(value, 0LL, static_cast<long long>(MaxScore)));
+}
+
 void ScoreManager::Score(int value) {
-    score = value;
+    score = ClampScore(value);
     Refresh();
 }
 
@@ -20,20 +25,22 @@ void ScoreManager::Refresh() {
     if (engine::ui::Text* text = scoreText.get()) text->text = std::to_string(score);
 }
 
-int ScoreManager::LastScore() const { return PlayerPrefs::GetInt(PrefsLastScore, 0); }
+int ScoreManager::LastScore() const { return ClampScore(PlayerPrefs::GetInt(PrefsLastScore, 0)); }
 
 void ScoreManager::LastScore(int value) { PlayerPrefs::SetInt(PrefsLastScore, value); }
 
 bool ScoreManager::StoreBestAndLastScore() {
     LastScore(score);
-    if (PlayerPrefs::GetInt(PrefsBestScore, 0) >= score) return false;
+    if (GetBestScore() >= score) return false;
     PlayerPrefs::SetInt(PrefsBestScore, score);
     return true;
 }
 
-int ScoreManager::GetBestScore() const { return PlayerPrefs::GetInt(PrefsBestScore, 0); }
+int ScoreManager::GetBestScore() const { return ClampScore(PlayerPrefs::GetInt(PrefsBestScore, 0)); }
 
-int ScoreManager::GetBestScore24() const { return PlayerPrefs::GetInt(PrefsBestScore24, GetBestScore()); }
+int ScoreManager::GetBestScore24() const {
+    return ClampScore(PlayerPrefs::GetInt(PrefsBestScore24, GetBestScore()));
+}
 
 namespace {
 
@@ -71,7 +78,7 @@ void ScoreManager::StoreBestScore24() {
     long long stamp = now - 48 * 3600;
     // A stamp that does not read back (another format, a hand-edited file) counts as absent.
     if (PlayerPrefs::HasKey(PrefsBestScore24Date)) ParseLocalTime(PlayerPrefs::GetString(PrefsBestScore24Date), stamp);
-    int best24 = stamp >= limit ? PlayerPrefs::GetInt(PrefsBestScore24, 0) : 0;
+    int best24 = stamp >= limit ? ClampScore(PlayerPrefs::GetInt(PrefsBestScore24, 0)) : 0;
     if (score > best24) {
         PlayerPrefs::SetInt(PrefsBestScore24, score);
         PlayerPrefs::SetString(PrefsBestScore24Date, FormatLocalTime(now));

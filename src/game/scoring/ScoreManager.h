@@ -14,6 +14,10 @@ public:
     static constexpr const char* PrefsLastScore = "LastScore";
     static constexpr const char* PrefsBestScore24 = "BestScore24";
     static constexpr const char* PrefsBestScore24Date = "BestScore24Date";
+    // More than any game reaches, and far enough below the int limit that adding to a score
+    // can never wrap: scores read from storage, and scores added up, stay within 0..MaxScore.
+    static constexpr int MaxScore = 1 << 30;
+    static int ClampScore(long long value);
 
     engine::Ref<engine::ui::Text> scoreText;  // authored
 
