@@ -1,6 +1,7 @@
 // The real binary quit in the middle of a cascade, again and again: every restart finds the
 // moment the move reaches when the player waits for it, coins included, never the board of
-// before the move with the coins of after it.
+// before the move with the coins of after it. And the window losing focus while the game
+// starts keeps the saved game.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -113,6 +114,39 @@ TEST(QuitMidCascade, FiveQuitsInARowEachKeepTheCoinsOfTheStoredMoment) {
             EXPECT_GT(quit.coins, 60) << "the cascade paid";
             EXPECT_NE(quit.board, board) << "and the board moved on";
         }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(StartUp, LosingFocusOnTheFirstFrameKeepsTheSavedGameAndItsBackup) {
+    fs::path dir = fs::temp_directory_path() / ("tazzle-e2e-focus-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "game");
+    std::string board;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            board += (x == 0 && y == 15) ? "3" : "0";
+            if (x < 6) board += ',';
+        }
+        if (y < 15) board += ';';
+    }
+    nlohmann::json saved = {{"ints", {{"GameState", 1}, {"LastScore", 250}, {"coin", 321}}},
+                            {"strings", {{"HexGridString", board}, {"HexGroupString", "1,2,2"}}}};
+    std::ofstream(dir / "game" / "prefs.json") << saved.dump(2);
+    std::ofstream(dir / "game" / "prefs.json.bak") << saved.dump(2);
+    fs::path script = dir / "script.txt";
+    std::ofstream(script) << "1 background\n2 foreground\n3 background\n";
+    ASSERT_EQ(RunHeadless(dir / "game", script, 30), 0);
+    for (const char* file : {"prefs.json", "prefs.json.bak"}) {
+        SCOPED_TRACE(file);
+        nlohmann::json doc = nlohmann::json::parse(ReadFile(dir / "game" / file), nullptr, false);
+        ASSERT_TRUE(doc.is_object());
+        EXPECT_EQ(doc["strings"].value("HexGridString", ""), board);
+        EXPECT_EQ(doc["strings"].value("HexGroupString", ""), "1,2,2");
+        EXPECT_EQ(doc["ints"].value("LastScore", -1), 250);
+        EXPECT_EQ(doc["ints"].value("coin", -1), 321);
+        int state = doc["ints"].value("GameState", -1);
+        EXPECT_TRUE(state == 1 || state == 2) << state;
     }
     fs::remove_all(dir);
 }
