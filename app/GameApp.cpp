@@ -21,6 +21,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/headless/MemoryStorage.h"
 #include "engine/headless/ScriptedPlatform.h"
+#include "engine/sdl/SdlAlert.h"
 #include "engine/sdl/SdlBackend.h"
 #include "game/game/GameManager.h"
 #include "game/tutorial/TipController.h"
@@ -93,6 +94,40 @@ int RunGame(const Options& options) {
         return 2;
     }
 
+    // Bot games keep their preferences and analytics in memory unless a folder is named, so
+    // that they never touch the player's saved game.
+    const bool inMemory = options.autoplay && options.dataDir.empty();
+    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::unique_ptr<engine::PrefsStorage> storage;
+    if (inMemory) {
+        storage = std::make_unique<engine::MemoryStorage>();
+    } else {
+        // Before anything else that could be seen or written: a second copy on the folder
+        // would save over the first one's coins and scores, so it leaves without a window.
+        auto files = std::make_unique<engine::FileStorage>(dataDir);
+        std::string lockError;
+        switch (files->TryLock(lockError)) {
+            case engine::FileStorage::LockResult::Locked:
+                break;
+            case engine::FileStorage::LockResult::HeldElsewhere: {
+                const std::string line = "Tazzle is already open with this data folder (" + dataDir + ")";
+                std::fprintf(stderr, "%s\n", line.c_str());
+                if (!options.headless) {
+                    engine::ShowAlert("Tazzle is already open",
+                                      line + ".\n\nSwitch to the open game, or close it first.");
+                }
+                return kExitAlreadyOpen;
+            }
+            case engine::FileStorage::LockResult::Unavailable:
+                std::fprintf(stderr,
+                             "tazzle: warning: %s; another copy of the game on this folder could save over "
+                             "this one\n",
+                             lockError.c_str());
+                break;
+        }
+        storage = std::move(files);
+    }
+
     std::unique_ptr<engine::Backend> device;
     if (options.headless) {
         device = std::make_unique<engine::HeadlessBackend>(options.width, options.height);
@@ -110,16 +145,6 @@ int RunGame(const Options& options) {
     tools::BotInputBackend botInput(*device);
     engine::Backend& backend = options.autoplay ? static_cast<engine::Backend&>(botInput) : scripted;
 
-    // Bot games keep their preferences and analytics in memory unless a folder is named, so
-    // that they never touch the player's saved game.
-    const bool inMemory = options.autoplay && options.dataDir.empty();
-    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    std::unique_ptr<engine::PrefsStorage> storage;
-    if (inMemory) {
-        storage = std::make_unique<engine::MemoryStorage>();
-    } else {
-        storage = std::make_unique<engine::FileStorage>(dataDir);
-    }
     engine::PrefsStore prefs(*storage);
     prefs.Load();
     // The bot plays the full game: past the tutorial, every number can be dealt.
@@ -201,7 +226,9 @@ int RunGame(const Options& options) {
         std::printf("%s\n", frameStats.Line().c_str());
     }
     std::fflush(stdout);
-    if (prefs.IsDirty()) return 1;
+    // A run fails when something it meant to keep did not reach the disk. A run without saving
+    // (the saved game could not be read) meant to keep nothing, and said so at its start.
+    if (prefs.IsDirty() && !prefs.SavingDisabled()) return 1;
     return exitCode;
 }
 

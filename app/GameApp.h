@@ -6,7 +6,11 @@
 
 namespace app {
 
-// The process exit code: 0 on a normal quit.
+// Another copy of the game holds the data folder.
+constexpr int kExitAlreadyOpen = 3;
+
+// The process exit code: 0 on a normal quit; 1 when the bot found a broken rule or the last
+// changes could not be saved; kExitAlreadyOpen.
 int RunGame(const Options& options);
 
 }  // namespace app

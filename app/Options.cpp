@@ -22,7 +22,8 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
 
   --help               show this text and exit
   --data-dir DIR       keep the saved game and settings in DIR (default: )" +
-           DefaultDataDir() + R"()
+           DefaultDataDir() + R"();
+                       one copy of the game at a time: another exits with code 3
   --seed N             seed the random numbers, so a run can be repeated exactly
   --window WxH         size of the game surface in pixels (default 540x960)
   --headless           run without a window (fixed 1/60 s frames, as fast as possible)

@@ -4,6 +4,7 @@
 
 #include "content/GameSounds.h"
 #include "content/Layout.h"
+#include "content/Notices.h"
 #include "content/Screens.h"
 #include "content/TileTemplates.h"
 #include "content/art/ArtAtlas.h"
@@ -176,6 +177,7 @@ void BuildGameScene(Engine& e) {
 
     BuildBoard(e, canvas);
     BuildScreens(e, canvas, skin);
+    BuildNotices(e, canvas, skin);
 }
 
 }  // namespace content

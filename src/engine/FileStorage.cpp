@@ -1,6 +1,7 @@
 #include "engine/FileStorage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,24 @@ namespace {
 constexpr const char* kTempName = "prefs.json.tmp";
 constexpr const char* kBackupTempName = "prefs.json.bak.tmp";
 constexpr const char* kCorruptPrefix = "prefs.json.corrupt-";
+
+// The name is asked for at each commit, not kept: a forked child is another writer.
+std::string OwnTemporary(const char* base) { return std::string(base) + "." + std::to_string(::getpid()); }
+
+// "prefs.json.tmp", "prefs.json.tmp.<pid>" and the same for the backup: what a commit cut short
+// may have left, by this or any earlier version of the game.
+bool IsTemporaryName(const std::string& name) {
+    for (const std::string base : {kTempName, kBackupTempName}) {
+        if (name.compare(0, base.size(), base) != 0) continue;
+        if (name.size() == base.size()) return true;
+        if (name[base.size()] != '.' || name.size() == base.size() + 1) continue;
+        if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -54,7 +73,8 @@ PrefsReadResult ReadWholeFile(const std::filesystem::path& path, std::size_t lim
     if (fd.Get() < 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return result;  // Missing
-        result.status = PrefsReadStatus::Failed;
+        // Whatever is there, we are not allowed to look: that says nothing about its bytes.
+        result.status = (err == EACCES || err == EPERM) ? PrefsReadStatus::Denied : PrefsReadStatus::Failed;
         result.error = "cannot open: " + ErrnoText(err);
         return result;
     }
@@ -205,6 +225,54 @@ FileStorage::FileStorage(std::filesystem::path folder, BackupMethod backupMethod
     std::filesystem::create_directories(folder_, ec);  // a failure shows up at the first commit
 }
 
+FileStorage::~FileStorage() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+FileStorage::LockResult FileStorage::TryLock(std::string& error) {
+    if (lockFd_ >= 0) return LockResult::Locked;
+    const std::filesystem::path path = LockPath();
+    // O_NOFOLLOW: a link planted under the name must not make us create a file elsewhere.
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    int openError = fd < 0 ? errno : 0;
+    if (fd < 0 && (openError == EACCES || openError == EPERM || openError == EROFS)) {
+        // flock needs no write access, so a lock file that exists still serves a folder we may
+        // not write to.
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        // No lock file to fall back on: why it could not be made is the reason to report.
+        if (fd < 0 && errno != ENOENT) openError = errno;
+    }
+    if (fd < 0) {
+        error = Failure(path, "cannot open", openError);
+        return LockResult::Unavailable;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return LockResult::HeldElsewhere;
+        error = Failure(path, "cannot lock", err);
+        return LockResult::Unavailable;
+    }
+    lockFd_ = fd;
+    RemoveLeftoverTemporaries();
+    return LockResult::Locked;
+}
+
+// Only the lock holder writes here, so every temporary file is a leftover of a writer that was
+// killed. Folders are never removed, whatever their name.
+void FileStorage::RemoveLeftoverTemporaries() {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder_, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (!IsTemporaryName(it->path().filename().string())) continue;
+        std::error_code typeEc;
+        if (it->symlink_status(typeEc).type() == std::filesystem::file_type::directory) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
 PrefsReadResult FileStorage::ReadPrimary() { return ReadWholeFile(PrimaryPath(), kMaxDocumentBytes); }
 
 PrefsReadResult FileStorage::ReadBackup() { return ReadWholeFile(BackupPath(), kMaxDocumentBytes); }
@@ -224,7 +292,7 @@ bool FileStorage::Commit(const std::string& data, std::string& error) {
         return false;
     }
 
-    const std::filesystem::path temp = folder_ / kTempName;
+    const std::filesystem::path temp = folder_ / OwnTemporary(kTempName);
     if (!WriteNewFile(temp, data, error)) return false;
     if (!primaryIsCorrupt_ && !KeepPrimaryAsBackup(error)) {
         ::unlink(temp.c_str());
@@ -249,7 +317,7 @@ bool FileStorage::KeepPrimaryAsBackup(std::string& error) {
         error = Failure(primary, "cannot stat", err);
         return false;
     }
-    const std::filesystem::path staged = folder_ / kBackupTempName;
+    const std::filesystem::path staged = folder_ / OwnTemporary(kBackupTempName);
     bool placed = false;
     if (backupMethod_ == BackupMethod::HardLinkOrCopy) {
         if (::unlink(staged.c_str()) != 0 && errno != ENOENT) {
@@ -267,7 +335,7 @@ bool FileStorage::KeepPrimaryAsBackup(std::string& error) {
         PrefsReadResult old = ReadWholeFile(primary, kMaxDocumentBytes);
         if (old.status != PrefsReadStatus::Ok) {
             error = "cannot copy " + primary.string() + ": " +
-                    (old.status == PrefsReadStatus::Failed ? old.error : std::string("it vanished"));
+                    (old.status != PrefsReadStatus::Missing ? old.error : std::string("it vanished"));
             return false;
         }
         if (!WriteNewFile(staged, old.data, error)) return false;

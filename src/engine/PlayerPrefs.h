@@ -25,6 +25,11 @@ struct PlayerPrefs {
     static void Hold() { Engine::Current().prefs().Hold(); }
     static void Release() { Engine::Current().prefs().Release(); }
     static bool IsHeld() { return Engine::Current().prefs().IsHeld(); }
+    // How saving goes, for what the player is told on screen; see PrefsStore.
+    static bool SaveFailing() { return Engine::Current().prefs().SaveFailing(); }
+    static bool SetAsideAtLoad() { return Engine::Current().prefs().SetAsideAtLoad(); }
+    static bool SavingDisabled() { return Engine::Current().prefs().SavingDisabled(); }
+    static PrefsNotice TakeNotice() { return Engine::Current().prefs().TakeNotice(); }
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -152,7 +153,8 @@ struct Document {
     DocumentState state = DocumentState::Unusable;
     IntMap ints;
     StringMap strings;
-    std::string problem;  // the first thing wrong, for the warning
+    std::set<std::string> badKeys;  // keys with an entry we dropped
+    std::string problem;            // the first thing wrong, for the warning
 };
 
 Document ParseDocument(const std::string& text) {
@@ -184,7 +186,8 @@ Document ParseDocument(const std::string& text) {
 
     doc.state = DocumentState::Clean;
     int badEntries = 0;
-    auto skip = [&](const std::string& what) {
+    auto skip = [&](const std::string& key, const std::string& what) {
+        doc.badKeys.insert(key);
         if (badEntries++ == 0) doc.problem = "has " + what;
     };
     if (ints != nullptr) {
@@ -193,7 +196,7 @@ Document ParseDocument(const std::string& text) {
             if (ToInt(value, number)) {
                 doc.ints.emplace(key, number);
             } else {
-                skip("int " + QuoteKey(key) + " that is not an integer in int range");
+                skip(key, "int " + QuoteKey(key) + " that is not an integer in int range");
             }
         }
     }
@@ -201,9 +204,9 @@ Document ParseDocument(const std::string& text) {
         for (const auto& [key, value] : strings->items()) {
             const auto* stringValue = value.get_ptr<const json::string_t*>();
             if (stringValue == nullptr) {
-                skip("string " + QuoteKey(key) + " that is not a string");
+                skip(key, "string " + QuoteKey(key) + " that is not a string");
             } else if (doc.ints.find(key) != doc.ints.end()) {
-                skip("key " + QuoteKey(key) + " that is both an int and a string");
+                skip(key, "key " + QuoteKey(key) + " that is both an int and a string");
             } else {
                 doc.strings.emplace(key, *stringValue);
             }
@@ -241,6 +244,12 @@ void PrefsStore::Load() {
     heldStrings_.clear();
     ints_.clear();
     strings_.clear();
+    saveFailing_ = false;
+    setAsideAtLoad_ = false;
+    savingDisabled_ = false;
+    untoldSaveFailure_ = false;
+    untoldSetAside_ = false;
+    untoldSavingDisabled_ = false;
 
     const PrefsReadResult primary = storage_.ReadPrimary();
     Document primaryDoc;
@@ -255,6 +264,9 @@ void PrefsStore::Load() {
             }
             primaryProblem = primaryDoc.problem;
             break;
+        case PrefsReadStatus::Denied:
+            LoadWithoutSaving(primary.error);
+            return;
         case PrefsReadStatus::Failed:
             primaryProblem = "could not be read (" + primary.error + ")";
             break;
@@ -273,27 +285,82 @@ void PrefsStore::Load() {
     }
     Document backupDoc;
     if (backup.status == PrefsReadStatus::Ok) backupDoc = ParseDocument(backup.data);
+    const bool backupUsable = backupDoc.state != DocumentState::Unusable;
 
     std::string outcome;
-    auto adopt = [&](Document& doc, const char* what) {
+    auto adopt = [&](Document& doc, std::string what) {
         ints_ = std::move(doc.ints);
         strings_ = std::move(doc.strings);
         dirty_ = true;
-        outcome = what;
+        outcome = std::move(what);
     };
-    if (backupDoc.state == DocumentState::Clean) {
+    if (primaryDoc.state == DocumentState::Damaged) {
+        // A bad key still held by a good entry (an int whose key was also written as a string)
+        // keeps that value; the others take what the backup holds good for them, if anything.
+        int missing = 0;
+        int filled = 0;
+        for (const std::string& key : primaryDoc.badKeys) {
+            if (primaryDoc.ints.count(key) > 0 || primaryDoc.strings.count(key) > 0) continue;
+            ++missing;
+            if (const auto it = backupDoc.ints.find(key); it != backupDoc.ints.end()) {
+                primaryDoc.ints.emplace(key, it->second);
+                ++filled;
+            } else if (const auto st = backupDoc.strings.find(key); st != backupDoc.strings.end()) {
+                primaryDoc.strings.emplace(key, st->second);
+                ++filled;
+            }
+        }
+        std::string what = "kept its good entries";
+        if (!backupUsable) {
+            what += missing > 0 ? " (no usable backup for the bad ones)" : "";
+        } else if (missing > 0 && filled == missing) {
+            what += " and took the bad ones from the backup";
+        } else if (filled > 0) {
+            what += " and took " + std::to_string(filled) + " of the " + std::to_string(missing) +
+                    " bad ones from the backup";
+        } else if (missing > 0) {
+            what += " (the backup has none of the bad ones)";
+        }
+        adopt(primaryDoc, what);
+    } else if (backupDoc.state == DocumentState::Clean) {
         adopt(backupDoc, "loaded the backup");
-    } else if (primaryDoc.state == DocumentState::Damaged) {
-        adopt(primaryDoc, "kept its other entries (no usable backup)");
     } else if (backupDoc.state == DocumentState::Damaged) {
         adopt(backupDoc, "loaded what was readable in the backup");
     } else if (backup.status == PrefsReadStatus::Missing) {
         outcome = "no backup, starting empty";
     } else {
-        const std::string why = backup.status == PrefsReadStatus::Failed ? backup.error : backupDoc.problem;
+        const std::string why = backup.status == PrefsReadStatus::Ok ? backupDoc.problem : backup.error;
         outcome = "the backup is unusable too (" + why + "), starting empty";
     }
+    setAsideAtLoad_ = true;
+    untoldSetAside_ = true;
     Warn(storage_.Describe() + " " + primaryProblem + setAside + "; " + outcome);
+}
+
+// Nothing is set aside and nothing will be committed: a commit would put a document made without
+// the player's real save in its place, and rotate that save into the backup.
+void PrefsStore::LoadWithoutSaving(const std::string& why) {
+    savingDisabled_ = true;
+    untoldSavingDisabled_ = true;
+    const PrefsReadResult backup = storage_.ReadBackup();
+    std::string outcome;
+    if (backup.status == PrefsReadStatus::Ok) {
+        Document doc = ParseDocument(backup.data);
+        if (doc.state == DocumentState::Unusable) {
+            outcome = "the backup is unusable (" + doc.problem + "), starting empty";
+        } else {
+            ints_ = std::move(doc.ints);
+            strings_ = std::move(doc.strings);
+            outcome = doc.state == DocumentState::Clean ? "loaded the backup"
+                                                        : "loaded what was readable in the backup";
+        }
+    } else if (backup.status == PrefsReadStatus::Missing) {
+        outcome = "no backup, starting empty";
+    } else {
+        outcome = "the backup cannot be read either (" + backup.error + "), starting empty";
+    }
+    Warn(storage_.Describe() + " cannot be read (" + why + "); left as it is, " + outcome +
+         ", and nothing will be saved this run");
 }
 
 int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
@@ -373,9 +440,14 @@ bool PrefsStore::Flush() {
                            ": Flush before Load would replace the saved prefs");
         return false;
     }
+    if (savingDisabled_) return false;
     std::string error;
     const std::string document = held_ ? Serialize(heldInts_, heldStrings_) : Serialize(ints_, strings_);
     if (!storage_.Commit(document, error)) {
+        if (!saveFailing_) {
+            saveFailing_ = true;
+            untoldSaveFailure_ = true;
+        }
         ReportWriteFailure("could not save " + storage_.Describe() + ": " + error +
                            " (will keep retrying)");
         return false;
@@ -387,6 +459,8 @@ bool PrefsStore::Flush() {
         dirty_ = false;
     }
     writeFailureReported_ = false;
+    saveFailing_ = false;
+    untoldSaveFailure_ = false;  // too late to say: it is saved now
     return true;
 }
 
@@ -402,6 +476,13 @@ bool PrefsStore::FlushIfDue(double realSeconds) {
         lastWriteSeconds_ = realSeconds;
     }
     return Flush();
+}
+
+PrefsNotice PrefsStore::TakeNotice() {
+    if (std::exchange(untoldSavingDisabled_, false)) return PrefsNotice::SavingDisabled;
+    if (std::exchange(untoldSetAside_, false)) return PrefsNotice::SetAside;
+    if (std::exchange(untoldSaveFailure_, false)) return PrefsNotice::SaveFailed;
+    return PrefsNotice::None;
 }
 
 void PrefsStore::ReportWriteFailure(const std::string& message) {

@@ -10,18 +10,28 @@
 // What Load does with what it finds:
 //   - nothing stored: an empty store, silently (first run);
 //   - a document that is not JSON, nests deeper than any prefs file could, is not an object, or
-//     whose "ints" or "strings" is not an object: unusable;
+//     whose "ints" or "strings" is not an object: unusable as a whole;
 //   - a usable document with entries we never write (an int that is not an integer within int
 //     range, a string entry that is not a string, a key present as both int and string):
-//     damaged; the bad entries are dropped, the rest is good;
+//     damaged; its bad entries are bad, the rest is good;
 //   - unknown top-level members are ignored (they are dropped at the next write);
 //   - ints written as integral floats (5.0) are read as ints.
-// If the primary is unusable, damaged or unreadable, one warning line goes to stderr, the
-// primary is set aside (never deleted) and the first of these is loaded: a clean backup, the
-// good entries of the damaged primary, the good entries of a damaged backup, nothing. A missing
-// primary with a backup present also loads the backup, with a warning: a reset that wants
+// A damaged primary is still the newest word on everything it holds good: its good entries are
+// kept, and each key whose entry is bad takes the backup's value when the backup (clean or
+// damaged) holds a good one, or is left out (the game's default) when it does not. One torn
+// board string must not take the coins and best score back to an older save.
+// An unusable primary, or one that fails to read (not a regular file, too large, an I/O error),
+// gives way to the backup whole: a clean backup, the good entries of a damaged backup, or
+// nothing. A missing primary with a backup present also loads the backup: a reset that wants
 // nothing back removes both files.
-// After such a recovery the store is dirty, so the next flush writes a clean primary again.
+// Every such recovery gives one warning line on stderr, sets the primary aside (never deleted)
+// so that the next commit cannot rotate it into the backup, shows in SetAsideAtLoad, and, when
+// something was loaded, makes the store dirty so that the next flush writes a clean primary.
+//
+// A primary we are not allowed to read (permissions) is not damaged: it is somebody's saved
+// game we cannot see. It is never moved, replaced or backed up; the backup is loaded if it can
+// be read, and nothing is written for the rest of the run (SavingDisabled), so that the file is
+// there as it was once its permissions are put right.
 //
 // Keys and string values that are not valid UTF-8 are stored with U+FFFD in place of the bad
 // bytes, on the way in, so what Get returns before and after a restart is the same.
@@ -36,6 +46,14 @@
 #include "engine/PrefsStorage.h"
 
 namespace engine {
+
+// What the player should be told on screen about their saved data, one problem at a time.
+enum class PrefsNotice {
+    None,
+    SavingDisabled,  // the saved game could not be read, so nothing will be saved
+    SetAside,        // Load found bad data: it was set aside and what could be kept was
+    SaveFailed,      // saving has started failing (full disk, folder not writable)
+};
 
 class PrefsStore {
 public:
@@ -75,14 +93,31 @@ public:
     // Commits to storage if dirty. Returns true when storage now has everything. On failure the
     // store stays dirty so a later flush retries; the first failure in a row is reported on
     // stderr, the rest quietly. Refuses to write before Load, which would replace the saved
-    // game with whatever little was set so far.
+    // game with whatever little was set so far, and while SavingDisabled (false, quietly: Load
+    // has said why).
     bool Flush();
     // Flushes when dirty and at least kMinSecondsBetweenWrites have passed since the last write
     // it made. realSeconds is a monotonic clock; if it goes backwards the write is due. Returns
-    // false only when a write was tried and failed.
+    // false only when a write was tried and failed, or refused as Flush refuses.
     bool FlushIfDue(double realSeconds);
 
+    // True from a failed write until a write succeeds again.
+    bool SaveFailing() const { return saveFailing_; }
+    // True when Load set a file aside or recovered from the backup: the player's data is not
+    // all there was.
+    bool SetAsideAtLoad() const { return setAsideAtLoad_; }
+    // True when Load could not read the primary for lack of permission: nothing is written
+    // this run. Changes still count as dirty (storage does not have them), but there is no
+    // failure to report at the end: the player was told at the start.
+    bool SavingDisabled() const { return savingDisabled_; }
+    // The next problem the player has not been told of yet, and from now on told: the disabled
+    // saving and the set-aside file once per Load, a failing save once per run of failures
+    // (and not at all if a save succeeded before it was told). Kept here rather than in the
+    // scene so that a scene reload does not tell the player twice.
+    PrefsNotice TakeNotice();
+
 private:
+    void LoadWithoutSaving(const std::string& why);
     void ReportWriteFailure(const std::string& message);
     void MarkChanged();
 
@@ -97,6 +132,12 @@ private:
     bool heldDirty_ = false;         // the held document is not in storage yet
     bool changedSinceHold_ = false;  // memory has moved on from the held document
     bool writeFailureReported_ = false;
+    bool saveFailing_ = false;
+    bool setAsideAtLoad_ = false;
+    bool savingDisabled_ = false;
+    bool untoldSaveFailure_ = false;
+    bool untoldSetAside_ = false;
+    bool untoldSavingDisabled_ = false;
     bool wroteBefore_ = false;
     double lastWriteSeconds_ = 0.0;
 };

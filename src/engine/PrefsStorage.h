@@ -11,6 +11,8 @@ enum class PrefsReadStatus {
     Ok,       // data holds the whole document
     Missing,  // nothing stored yet; not an error
     Failed,   // something is there but could not be read; error says why
+    Denied,   // something is there that we may not read (permissions): not corrupt, and not
+              // ours to move or replace; error says why
 };
 
 struct PrefsReadResult {

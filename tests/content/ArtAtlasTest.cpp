@@ -18,10 +18,6 @@
 #define STB_IMAGE_STATIC
 #include <stb_image.h>
 
-// fontconfig keeps its configuration for the life of the process and never frees it; that is
-// not ours to fix, and it must not hide real leaks in the art code.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using content::ArtScale;
@@ -105,6 +101,7 @@ std::vector<Expected> RequiredRegions() {
     out.push_back({"ui_ribbon", 820, 170});
     out.push_back({"ui_badge", 64, 64});
     out.push_back({"ui_card", 960, 1240});
+    out.push_back({"ui_notice", 940, 150});
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,20 @@ TEST_F(AutoplayBinary, TwoHeadlessGamesEndWithTheSummaryAndLeaveThePlayersDataAl
     EXPECT_EQ(m[8], "0") << r.err;
     EXPECT_GE(std::stod(m[7].str()), std::stod(m[6].str())) << "the best game is at least the mean";
     EXPECT_TRUE(HomeUntouched()) << "no preferences, no analytics in the player's folder";
+}
+
+// Without the suppressions ctest hands the sanitizer build: the build carries its own for the
+// caches system libraries keep, so whoever starts a clean run sees it end with code 0.
+TEST_F(AutoplayBinary, ACleanRunEndsWithCodeZeroWithoutLeakOptions) {
+    const char* given = std::getenv("LSAN_OPTIONS");
+    const std::string saved = given != nullptr ? given : "";
+    unsetenv("LSAN_OPTIONS");
+    Result bot = Run({"--headless", "--autoplay", "--games", "1", "--seed", "1"});
+    Result window = Run({"--data-dir", (dir_ / "data").string(), "--frames", "30"});
+    if (given != nullptr) setenv("LSAN_OPTIONS", saved.c_str(), 1);
+    EXPECT_EQ(bot.exitCode, 0) << bot.err;
+    EXPECT_TRUE(std::regex_match(bot.Last(), kSummary)) << bot.out;
+    EXPECT_EQ(window.exitCode, 0) << window.err;
 }
 
 TEST_F(AutoplayBinary, TheSameSeedPrintsTheSameRun) {

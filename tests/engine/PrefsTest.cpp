@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -103,6 +105,19 @@ protected:
         prefs->store.SetInt("coins", 20);
         prefs->store.SetString("name", "new");
         ASSERT_TRUE(prefs->store.Flush());
+    }
+
+    // What a commit in this process writes under before the rename.
+    static std::string OwnTemp(const std::string& base) { return base + "." + std::to_string(::getpid()); }
+    // Temporary files of any writer, named the old way or with a pid.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.json.tmp", 0) == 0 || name.rfind("prefs.json.bak.tmp", 0) == 0) found.push_back(name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::vector<fs::path> CorruptFiles() const {
@@ -361,6 +376,7 @@ TEST_F(PrefsTest, FlushBeforeLoadDoesNotReplaceTheSavedGame) {
 struct Junk {
     const char* name;
     std::string bytes;
+    bool whole = true;  // unusable as a whole; false: a usable document with bad entries
 };
 
 std::vector<Junk> JunkPrimaries() {
@@ -375,12 +391,12 @@ std::vector<Junk> JunkPrimaries() {
         {"number", "42"},
         {"ints not an object", R"({"ints": 5})"},
         {"strings not an object", R"({"ints": {}, "strings": ["a"]})"},
-        {"int entry is text", R"({"ints": {"a": "x"}})"},
-        {"int beyond int range", R"({"ints": {"coins": 1099511627776}})"},
-        {"int not whole", R"({"ints": {"coins": 2.5}})"},
+        {"int entry is text", R"({"ints": {"a": "x"}})", false},
+        {"int beyond int range", R"({"ints": {"coins": 1099511627776}})", false},
+        {"int not whole", R"({"ints": {"coins": 2.5}})", false},
         {"float overflow", R"({"ints": {"coins": 1e400}})"},
-        {"string entry is a number", R"({"strings": {"name": 5}})"},
-        {"key both int and string", R"({"ints": {"k": 1}, "strings": {"k": "x"}})"},
+        {"string entry is a number", R"({"strings": {"name": 5}})", false},
+        {"key both int and string", R"({"ints": {"k": 1}, "strings": {"k": "x"}})", false},
         {"invalid utf-8 in the file", "{\"strings\": {\"name\": \"\xff\xfe\"}}"},
         {"deeply nested arrays", std::string(200000, '[') + std::string(200000, ']')},
         {"deeply nested under ints", "{\"ints\": " + std::string(100000, '[')},
@@ -390,6 +406,7 @@ std::vector<Junk> JunkPrimaries() {
 
 TEST_F(PrefsTest, JunkPrimaryIsSetAsideAndTheBackupLoaded) {
     for (const Junk& junk : JunkPrimaries()) {
+        if (!junk.whole) continue;  // the backup fills in only what is bad: see below
         SCOPED_TRACE(junk.name);
         TearDown();
         SetUp();
@@ -403,6 +420,7 @@ TEST_F(PrefsTest, JunkPrimaryIsSetAsideAndTheBackupLoaded) {
         EXPECT_NE(warnings.find(Primary().string()), std::string::npos) << warnings;
         EXPECT_EQ(prefs->store.GetInt("coins"), 10);
         EXPECT_EQ(prefs->store.GetString("name"), "old");
+        EXPECT_TRUE(prefs->store.SetAsideAtLoad());
 
         const auto corrupt = CorruptFiles();
         ASSERT_EQ(corrupt.size(), 1u);
@@ -485,6 +503,79 @@ TEST_F(PrefsTest, DamagedPrimaryLosesOnlyItsBadEntriesWhenTheBackupIsJunkToo) {
     EXPECT_TRUE(prefs->store.IsDirty());
 }
 
+// The newer file with one bad entry still knows the coins and best score better than the older
+// backup does: only what is bad comes from the backup, and only if the backup has it good.
+TEST_F(PrefsTest, DamagedPrimaryKeepsItsGoodEntriesAndTakesOnlyTheBadOnesFromTheBackup) {
+    const std::string olderBackup =
+        R"({"ints": {"Coin": 50, "BestScore": 300, "GameState": 0, "Spare": 4},
+            "strings": {"HexGridString": "old board", "Name": "Ann"}})";
+    struct Case {
+        const char* name;
+        std::string primary;
+        std::string backup;
+        std::map<std::string, int> ints;           // what Load gives
+        std::map<std::string, std::string> strings;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"board stored as a number",
+         R"({"ints": {"Coin": 180, "BestScore": 900, "GameState": 1}, "strings": {"HexGridString": 12, "Name": "Bo"}})",
+         olderBackup, {{"Coin", 180}, {"BestScore", 900}, {"GameState", 1}},
+         {{"HexGridString", "old board"}, {"Name", "Bo"}}, {"Spare"}},
+        {"coins not an integer",
+         R"({"ints": {"Coin": 180.5, "BestScore": 900}, "strings": {"HexGridString": "new board"}})",
+         olderBackup, {{"Coin", 50}, {"BestScore", 900}}, {{"HexGridString", "new board"}}, {"Name", "GameState"}},
+        {"several bad entries, one the backup lacks",
+         R"({"ints": {"Coin": 1e12, "BestScore": 900, "Fresh": true}, "strings": {"Name": ["B"]}})",
+         olderBackup, {{"Coin", 50}, {"BestScore", 900}}, {{"Name", "Ann"}}, {"Fresh", "HexGridString"}},
+        {"key both int and string keeps the int",
+         R"({"ints": {"Coin": 180}, "strings": {"Coin": "x", "Name": "Bo"}})",
+         olderBackup, {{"Coin", 180}}, {{"Name", "Bo"}}, {"BestScore"}},
+        {"the backup's entry is bad too",
+         R"({"ints": {"Coin": "lots", "BestScore": 900}})",
+         R"({"ints": {"Coin": -0.5, "BestScore": 300}, "strings": {"Name": "Ann"}})",
+         {{"BestScore", 900}}, {}, {"Coin", "Name"}},
+        {"the backup is a different type for the key",
+         R"({"strings": {"Name": 7}})",
+         R"({"ints": {"Name": 3}})",
+         {{"Name", 3}}, {}, {}},
+        {"no backup",
+         R"({"ints": {"Coin": 180, "BestScore": 900.25}})",
+         "", {{"Coin", 180}}, {}, {"BestScore"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteFile(Primary(), c.primary);
+        if (!c.backup.empty()) WriteFile(Backup(), c.backup);
+
+        std::string warnings;
+        auto prefs = Open(&warnings);
+        EXPECT_EQ(CountLines(warnings), 1) << warnings;
+        auto expectLoaded = [&](PrefsStore& store) {
+            for (const auto& [key, value] : c.ints) EXPECT_EQ(store.GetInt(key, -999), value) << key;
+            for (const auto& [key, value] : c.strings) EXPECT_EQ(store.GetString(key, "?"), value) << key;
+            for (const std::string& key : c.absent) EXPECT_FALSE(store.HasKey(key)) << key;
+        };
+        expectLoaded(prefs->store);
+        EXPECT_TRUE(prefs->store.SetAsideAtLoad());
+
+        // The damaged file is kept for a human, the backup is left as it was, and the next
+        // flush writes what was loaded as a clean primary.
+        const auto corrupt = CorruptFiles();
+        ASSERT_EQ(corrupt.size(), 1u);
+        EXPECT_EQ(ReadFile(corrupt[0]), c.primary);
+        EXPECT_EQ(ReadFile(Backup()), c.backup);
+        EXPECT_TRUE(prefs->store.IsDirty());
+        ASSERT_TRUE(prefs->store.Flush());
+        EXPECT_EQ(ReadFile(Backup()), c.backup);
+        auto again = Open();  // quiet: the primary is clean now
+        expectLoaded(again->store);
+        EXPECT_FALSE(again->store.SetAsideAtLoad());
+    }
+}
+
 TEST_F(PrefsTest, PrimaryThatIsNotAFileIsSetAsideWithoutHanging) {
     struct Case {
         const char* name;
@@ -509,6 +600,134 @@ TEST_F(PrefsTest, PrimaryThatIsNotAFileIsSetAsideWithoutHanging) {
         EXPECT_EQ(CorruptFiles().size(), 1u);
         ASSERT_TRUE(prefs->store.Flush());
         EXPECT_EQ(Open()->store.GetInt("coins"), 10);
+    }
+}
+
+const char* NoticeName(engine::PrefsNotice notice) {
+    switch (notice) {
+        case engine::PrefsNotice::None: return "none";
+        case engine::PrefsNotice::SavingDisabled: return "disabled";
+        case engine::PrefsNotice::SetAside: return "set-aside";
+        case engine::PrefsNotice::SaveFailed: return "failed";
+    }
+    return "?";
+}
+
+struct ChildRun {
+    std::string skipped;  // why it could not run as another user, if it could not
+    std::string out;
+    std::string err;
+};
+
+// Runs body in a child process as a player whom file permissions stop: nobody when the tests
+// run as root (root reads everything), the current user otherwise. Returns what body returned
+// and what the child wrote on stderr.
+ChildRun RunAsPlayer(const std::function<std::string()>& body) {
+    ChildRun run;
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        run.skipped = "no pipe";
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        ::dup2(err[1], 2);
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                                 ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            ::_exit(3);
+        }
+        const std::string result = body();
+        if (::write(out[1], result.data(), result.size()) != static_cast<ssize_t>(result.size())) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    auto drain = [](int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+        return text;
+    };
+    run.out = drain(out[0]);
+    run.err = drain(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) run.skipped = "cannot switch to the user nobody here";
+    return run;
+}
+
+// What an outsider sees of every file in a folder, without reading it (it may not be allowed to).
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        state[entry.path().filename().string()] =
+            std::to_string(st.st_ino) + "/" + std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return state;
+}
+
+// Permissions the player got wrong are not damage: the saved game must be there, untouched, once
+// they are put right, and meanwhile the game runs on what it may read without writing a thing.
+TEST_F(PrefsTest, APrimaryWeMayNotReadIsLeftAloneAndNothingIsSaved) {
+    struct Case {
+        const char* name;
+        bool backupPresent;
+        fs::perms backupPerms;
+        int coinsLoaded;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"readable backup", true, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, 10,
+         "loaded the backup"},
+        {"unreadable backup", true, fs::perms::none, -1, "cannot be read either"},
+        {"no backup", false, fs::perms::none, -1, "no backup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SaveTwoStates();
+        if (!c.backupPresent) fs::remove(Backup());
+        fs::permissions(dir_, fs::perms::all);  // the folder itself is writable to anyone
+        fs::permissions(Primary(), fs::perms::none);
+        if (c.backupPresent) fs::permissions(Backup(), c.backupPerms);
+        const auto before = FolderState(dir_);
+
+        const ChildRun run = RunAsPlayer([&] {
+            FileStorage storage(dir_);
+            PrefsStore store(storage);
+            store.Load();
+            std::ostringstream seen;
+            seen << "disabled=" << store.SavingDisabled() << " setAside=" << store.SetAsideAtLoad()
+                 << " dirty=" << store.IsDirty() << " coins=" << store.GetInt("coins", -1)
+                 << " notices=" << NoticeName(store.TakeNotice()) << "," << NoticeName(store.TakeNotice());
+            store.SetInt("coins", 99);
+            store.Hold();
+            store.SetInt("coins", 100);
+            const bool flushedHeld = store.Flush();
+            store.Release();
+            seen << " flush=" << flushedHeld << "," << store.Flush() << "," << store.FlushIfDue(100.0)
+                 << " failing=" << store.SaveFailing() << " dirty=" << store.IsDirty()
+                 << " notice=" << NoticeName(store.TakeNotice());
+            return seen.str();
+        });
+        if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+        EXPECT_EQ(run.out, "disabled=1 setAside=0 dirty=0 coins=" + std::to_string(c.coinsLoaded) +
+                               " notices=disabled,none flush=0,0,0 failing=0 dirty=1 notice=none");
+        EXPECT_EQ(CountLines(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find(c.outcome), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing will be saved"), std::string::npos) << run.err;
+        EXPECT_EQ(FolderState(dir_), before) << "nothing moved, replaced, written or backed up";
+        fs::permissions(Primary(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Open()->store.GetInt("coins"), 20) << "the saved game is back once it may be read";
     }
 }
 
@@ -569,17 +788,21 @@ TEST_F(PrefsTest, BackupHoldsThePreviousCommittedState) {
                 EXPECT_EQ(backup["ints"]["state"], state - 1);
             }
         }
-        EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
-        EXPECT_FALSE(fs::exists(dir_ / "prefs.json.bak.tmp"));
+        EXPECT_TRUE(Temporaries().empty());
     }
 }
 
+// Whatever a killed writer left, under its own pid, another's or the names of older versions.
 TEST_F(PrefsTest, LeftoversFromAKilledCommitDoNotGetInTheWay) {
     SaveTwoStates();
     const fs::path outside = dir_ / "outside.txt";
     WriteFile(outside, "not yours");
     fs::create_symlink(outside, dir_ / "prefs.json.tmp");
+    fs::create_symlink(outside, dir_ / OwnTemp("prefs.json.tmp"));
     fs::create_hard_link(Backup(), dir_ / "prefs.json.bak.tmp");
+    fs::create_hard_link(Backup(), dir_ / OwnTemp("prefs.json.bak.tmp"));
+    fs::create_directories(dir_ / "prefs.json.tmp.1" / "full");
+    fs::create_directories(dir_ / "prefs.json.bak.tmp.1" / "full");
     auto prefs = Open();
     prefs->store.SetInt("coins", 30);
     ASSERT_TRUE(prefs->store.Flush());
@@ -591,12 +814,13 @@ TEST_F(PrefsTest, LeftoversFromAKilledCommitDoNotGetInTheWay) {
 
 // Runs as root too, where permissions stop nothing: each case puts a folder where a file must go.
 TEST_F(PrefsTest, FailedCommitKeepsTheOldFilesAndALaterFlushRetries) {
-    for (const char* blocker : {"prefs.json.tmp", "prefs.json.bak.tmp", "prefs.json.bak"}) {
+    for (const std::string& blocker :
+         {OwnTemp("prefs.json.tmp"), OwnTemp("prefs.json.bak.tmp"), std::string("prefs.json.bak")}) {
         SCOPED_TRACE(blocker);
         TearDown();
         SetUp();
         SaveTwoStates();
-        if (std::string(blocker) == "prefs.json.bak") fs::remove(Backup());
+        if (blocker == "prefs.json.bak") fs::remove(Backup());
         fs::create_directories(dir_ / blocker / "full");
         const std::string primaryBefore = ReadFile(Primary());
 
@@ -610,7 +834,7 @@ TEST_F(PrefsTest, FailedCommitKeepsTheOldFilesAndALaterFlushRetries) {
         EXPECT_EQ(CountLines(warnings), 1) << warnings;
         EXPECT_TRUE(prefs->store.IsDirty());
         EXPECT_EQ(ReadFile(Primary()), primaryBefore);
-        EXPECT_FALSE(fs::is_regular_file(dir_ / "prefs.json.tmp"));
+        EXPECT_FALSE(fs::is_regular_file(dir_ / OwnTemp("prefs.json.tmp")));
         EXPECT_EQ(Open()->store.GetInt("coins"), 20);
 
         fs::remove_all(dir_ / blocker);
@@ -672,7 +896,135 @@ TEST_F(PrefsTest, FullDiskFailsTheCommitAndKeepsTheOldFiles) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: not dirty after a failure";
     EXPECT_EQ(ReadFile(Primary()), primaryBefore);
     EXPECT_EQ(ReadFile(Backup()), backupBefore);
-    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// A save that fails and then works again, twice over: the player hears of each run of failures
+// once, and not of one that was over before anyone could say so.
+TEST_F(PrefsTest, SaveFailingLastsFromAFailedWriteToTheNextGoodOne) {
+    SaveTwoStates();
+    auto prefs = Open();
+    const fs::path blocker = dir_ / OwnTemp("prefs.json.tmp") / "full";
+    auto failNext = [&](int coins) {
+        fs::create_directories(blocker);
+        prefs->store.SetInt("coins", coins);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(prefs->store.Flush());
+        ::testing::internal::GetCapturedStderr();
+    };
+    auto succeedNext = [&](int coins) {
+        fs::remove_all(blocker.parent_path());
+        prefs->store.SetInt("coins", coins);
+        EXPECT_TRUE(prefs->store.Flush());
+    };
+    EXPECT_FALSE(prefs->store.SaveFailing());
+    EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::None);
+
+    failNext(21);
+    EXPECT_TRUE(prefs->store.SaveFailing());
+    failNext(22);
+    EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::SaveFailed);
+    failNext(23);
+    EXPECT_TRUE(prefs->store.SaveFailing());
+    EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::None) << "one notice per run of failures";
+
+    succeedNext(24);
+    EXPECT_FALSE(prefs->store.SaveFailing());
+    EXPECT_EQ(Open()->store.GetInt("coins"), 24);
+    failNext(25);
+    EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::SaveFailed) << "a new run is told again";
+
+    // Failed and saved again before anyone asked: nothing to tell.
+    succeedNext(26);
+    failNext(27);
+    succeedNext(28);
+    EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::None);
+    EXPECT_EQ(Open()->store.GetInt("coins"), 28);
+    EXPECT_FALSE(prefs->store.SetAsideAtLoad());
+    EXPECT_FALSE(prefs->store.SavingDisabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The folder lock: one writer per folder
+
+TEST_F(PrefsTest, OneStorageAtATimeHoldsTheFolderLock) {
+    std::string error;
+    auto first = std::make_unique<FileStorage>(dir_);
+    FileStorage second(dir_);
+    EXPECT_EQ(first->TryLock(error), FileStorage::LockResult::Locked) << error;
+    EXPECT_EQ(first->TryLock(error), FileStorage::LockResult::Locked) << "taking it again is no change";
+    EXPECT_EQ(second.TryLock(error), FileStorage::LockResult::HeldElsewhere);
+    EXPECT_EQ(FileStorage(dir_ / "other").TryLock(error), FileStorage::LockResult::Locked) << "another folder is free";
+    first.reset();
+    EXPECT_EQ(second.TryLock(error), FileStorage::LockResult::Locked) << error;
+}
+
+// However the holder ends, the kernel lets go of its lock.
+TEST_F(PrefsTest, AKilledHolderNeverLeavesTheFolderLocked) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::alarm(30);
+        FileStorage holder(dir_);
+        std::string ignored;
+        const char locked = holder.TryLock(ignored) == FileStorage::LockResult::Locked ? 'y' : 'n';
+        if (::write(ready[1], &locked, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(locked, 'y');
+    std::string error;
+    FileStorage mine(dir_);
+    EXPECT_EQ(mine.TryLock(error), FileStorage::LockResult::HeldElsewhere);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(mine.TryLock(error), FileStorage::LockResult::Locked) << error;
+}
+
+// Only the lock holder writes, so every temporary file there is a leftover: the holder clears
+// them, and nothing else.
+TEST_F(PrefsTest, TheLockHolderClearsLeftoversOfKilledWritersOnly) {
+    SaveTwoStates();
+    const std::string primaryBefore = ReadFile(Primary());
+    const std::string backupBefore = ReadFile(Backup());
+    const fs::path outside = dir_ / "outside.txt";
+    WriteFile(outside, "not yours");
+    WriteFile(dir_ / "prefs.json.tmp.4242", "half a docu");
+    WriteFile(dir_ / "prefs.json.tmp", "older version's");
+    fs::create_symlink(outside, dir_ / "prefs.json.tmp.77");
+    fs::create_hard_link(Backup(), dir_ / "prefs.json.bak.tmp.4242");
+    fs::create_directories(dir_ / "prefs.json.tmp.99" / "photos");
+    WriteFile(dir_ / "prefs.json.tmp.notes", "mine");
+    WriteFile(dir_ / "prefs.json.tmp.12x", "mine too");
+
+    FileStorage storage(dir_);
+    std::string error;
+    ASSERT_EQ(storage.TryLock(error), FileStorage::LockResult::Locked) << error;
+    EXPECT_EQ(Temporaries(),
+              (std::vector<std::string>{"prefs.json.tmp.12x", "prefs.json.tmp.99", "prefs.json.tmp.notes"}));
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp.99" / "photos"));
+    EXPECT_EQ(ReadFile(outside), "not yours");
+    EXPECT_EQ(ReadFile(Primary()), primaryBefore);
+    EXPECT_EQ(ReadFile(Backup()), backupBefore);
+}
+
+TEST_F(PrefsTest, ALockFileThatCannotBeOpenedLeavesTheFolderUsable) {
+    fs::create_directories(dir_ / "prefs.lock" / "inside");
+    FileStorage storage(dir_);
+    std::string error;
+    EXPECT_EQ(storage.TryLock(error), FileStorage::LockResult::Unavailable);
+    EXPECT_NE(error.find("prefs.lock"), std::string::npos) << error;
+    PrefsStore store(storage);
+    store.Load();
+    store.SetInt("coins", 5);
+    EXPECT_TRUE(store.Flush());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,6 +45,7 @@ constexpr float kPrize = 300.0f;  // the daily bonus pictures
 constexpr float kRibbonWidth = 820.0f, kRibbonHeight = 170.0f;
 constexpr float kBadge = 64.0f;
 constexpr float kCardWidth = 960.0f, kCardHeight = 1240.0f;
+constexpr float kNoticeWidth = 940.0f, kNoticeHeight = 150.0f;  // room for two lines of a message
 // A panel's or card's face lies this far inside its sprite on the left, right and top, and this
 // plus twice the drop at the bottom: the room its soft shadow takes.
 constexpr float kPanelShadowSpread = 26.0f, kPanelShadowDrop = 10.0f;

@@ -450,6 +450,21 @@ void PaintPill(const Canvas& c, const SkinPalette& skin) {
     cairo_restore(cr);
 }
 
+// The same dark pill in every skin: a message over the game must read whatever lies under it.
+// A faint light rim keeps its shape apart from a dark background.
+void PaintNotice(const Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double rim = 3.0;
+    const double m = c.Px(1.0) + rim * 0.5;
+    const double w = art_size::kNoticeWidth - 2 * m, h = art_size::kNoticeHeight - 2 * m;
+    RoundedRectPath(cr, m, m, w, h, h * 0.5);
+    SetColor(cr, Color{0.09f, 0.08f, 0.13f}, 0.9f);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, rim);
+    SetColor(cr, Color::white(), 0.22f);
+    cairo_stroke(cr);
+}
+
 // --- logo ---------------------------------------------------------------------------------
 
 void PaintLogo(const Canvas& c, const SkinPalette& skin) {
@@ -902,6 +917,8 @@ void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     out.push_back({"ui_button_wide", art_size::kWideButtonWidth, art_size::kWideButtonHeight, true,
                    [s](const Canvas& c) { PaintWideButton(c, *s); }});
     out.push_back({"ui_pill", art_size::kPillWidth, art_size::kPillHeight, true, [s](const Canvas& c) { PaintPill(c, *s); }});
+    out.push_back({"ui_notice", art_size::kNoticeWidth, art_size::kNoticeHeight, true,
+                   [](const Canvas& c) { PaintNotice(c); }});
     out.push_back({"ui_logo", art_size::kLogoWidth, art_size::kLogoHeight, true, [s](const Canvas& c) { PaintLogo(c, *s); }});
 
     const std::pair<const char*, IconPainter> icons[] = {
