@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -47,6 +48,19 @@ int RunHeadless(const fs::path& data, const fs::path& script, int frames) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A stored board text with a tile of `number(x, y)` in every cell where it is not 0.
+std::string BoardText(const std::function<int(int, int)>& number) {
+    std::string text;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            text += std::to_string(number(x, y));
+            if (x < 6) text += ',';
+        }
+        if (y < 15) text += ';';
+    }
+    return text;
+}
+
 // The parts of a save that make one moment of a game.
 struct Moment {
     int state = -1, coins = -1, lastScore = -1, best = -1;
@@ -80,15 +94,7 @@ TEST(QuitMidCascade, FiveQuitsInARowEachKeepTheCoinsOfTheStoredMoment) {
     fs::create_directories(dir / "game");
 
     // Four columns of three 1s: any piece dropped beside them sets off merges and combos.
-    std::string board;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            bool one = x % 2 == 0 && (y == 15 || y == 13 || y == 11);
-            board += one ? "1" : "0";
-            if (x < 6) board += ',';
-        }
-        if (y < 15) board += ';';
-    }
+    std::string board = BoardText([](int x, int y) { return x % 2 == 0 && (y == 15 || y == 13 || y == 11) ? 1 : 0; });
     nlohmann::json start = {{"ints", {{"GameState", 1}, {"LastScore", 95}, {"best_score", 95}, {"coin", 60}}},
                             {"strings", {{"HexGridString", board}, {"HexGroupString", "5,6,7"}}}};
     std::ofstream(dir / "game" / "prefs.json") << start.dump(2);
@@ -122,14 +128,7 @@ TEST(StartUp, LosingFocusOnTheFirstFrameKeepsTheSavedGameAndItsBackup) {
     fs::path dir = fs::temp_directory_path() / ("tazzle-e2e-focus-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "game");
-    std::string board;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            board += (x == 0 && y == 15) ? "3" : "0";
-            if (x < 6) board += ',';
-        }
-        if (y < 15) board += ';';
-    }
+    std::string board = BoardText([](int x, int y) { return x == 0 && y == 15 ? 3 : 0; });
     nlohmann::json saved = {{"ints", {{"GameState", 1}, {"LastScore", 250}, {"coin", 321}}},
                             {"strings", {{"HexGridString", board}, {"HexGroupString", "1,2,2"}}}};
     std::ofstream(dir / "game" / "prefs.json") << saved.dump(2);

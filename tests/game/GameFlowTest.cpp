@@ -15,25 +15,9 @@ using testing_support::GameRun;
 using tazzle::GameManager;
 using States = tazzle::GameManager::States;
 
-// Writes what an earlier run of the game would have left on the device.
-void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write) {
-    engine::PrefsStore prefs(device.storage);
-    prefs.Load();
-    write(prefs);
-    ASSERT_TRUE(prefs.Flush());
-}
+using testing_support::Stored;
 
-std::string BoardWithOneTile(int x, int y, int number) {
-    std::string text;
-    for (int row = 0; row < 16; ++row) {
-        for (int col = 0; col < 7; ++col) {
-            text += (col == x && row == y) ? std::to_string(number) : "0";
-            if (col < 6) text += ',';
-        }
-        if (row < 15) text += ';';
-    }
-    return text;
-}
+std::string BoardWithOneTile(int x, int y, int number) { return testing_support::BoardText({{x, y, number}}); }
 
 TEST(ColdStart, AStoredRunningOrPausedGameIsResumedIntoPauseWithWelcomeBack) {
     for (int state : {1, 2}) {

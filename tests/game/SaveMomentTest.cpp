@@ -22,12 +22,7 @@ using testing_support::GameRun;
 using tazzle::HexGridManager;
 using States = tazzle::GameManager::States;
 
-void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write) {
-    engine::PrefsStore prefs(device.storage);
-    prefs.Load();
-    write(prefs);
-    ASSERT_TRUE(prefs.Flush());
-}
+using testing_support::Stored;
 
 // What storage holds now, as the next start would read it.
 engine::PrefsStore* OnDisk(Device& device, std::unique_ptr<engine::PrefsStore>& keep) {
@@ -36,7 +31,7 @@ engine::PrefsStore* OnDisk(Device& device, std::unique_ptr<engine::PrefsStore>& 
     return keep.get();
 }
 
-std::string Board(std::initializer_list<std::tuple<int, int, int>> tiles);
+std::string Board(std::initializer_list<std::tuple<int, int, int>> tiles) { return testing_support::BoardText(tiles); }
 
 int Coins(GameRun& run) {
     return run.engine().Find("Canvas")->GetComponent<tazzle::CoinManager>()->Coin();
@@ -310,20 +305,6 @@ TEST(PieceNumbers, ABombAtRestNeverPutsABombIntoAPiece) {
     EXPECT_EQ(again.game().GameState(), States::Pause) << "its own save is taken back";
     ASSERT_NE(again.board().GetHex(1, 0), nullptr);
     EXPECT_EQ(again.board().GetHex(1, 0)->HexNumber(), 10);
-}
-
-std::string Board(std::initializer_list<std::tuple<int, int, int>> tiles) {
-    std::string text;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            int n = 0;
-            for (auto [tx, ty, tn] : tiles) n = (tx == x && ty == y) ? tn : n;
-            text += std::to_string(n);
-            if (x < 6) text += ',';
-        }
-        if (y < 15) text += ';';
-    }
-    return text;
 }
 
 TEST(Restore, EveryNumberAboveNineIsABombAndAPieceTileAboveNineDrawsAgain) {

@@ -1,5 +1,7 @@
 #include "support/GameFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "content/GameScene.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -16,6 +18,27 @@ namespace testing_support {
 
 using tazzle::GameManager;
 using tazzle::HexGridManager;
+
+void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write) {
+    engine::PrefsStore prefs(device.storage);
+    prefs.Load();
+    write(prefs);
+    ASSERT_TRUE(prefs.Flush());
+}
+
+std::string BoardText(std::initializer_list<std::tuple<int, int, int>> tiles) {
+    std::string text;
+    for (int y = 0; y < HexGridManager::row; ++y) {
+        for (int x = 0; x < HexGridManager::column; ++x) {
+            int n = 0;
+            for (auto [tx, ty, tn] : tiles) n = (tx == x && ty == y) ? tn : n;
+            text += std::to_string(n);
+            if (x < HexGridManager::column - 1) text += ',';
+        }
+        if (y < HexGridManager::row - 1) text += ';';
+    }
+    return text;
+}
 
 GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue,
                  const std::vector<engine::InputEvent>& firstFrame)

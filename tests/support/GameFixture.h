@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/Engine.h"
 #include "engine/Prefs.h"
@@ -26,6 +28,12 @@ namespace testing_support {
 struct Device {
     engine::MemoryStorage storage;
 };
+
+// Writes what an earlier run of the game would have left on the device.
+void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write);
+
+// A stored board text with these tiles (column, row, number) and every other cell empty.
+std::string BoardText(std::initializer_list<std::tuple<int, int, int>> tiles);
 
 class GameRun {
 public:
