@@ -74,7 +74,8 @@ void BuildPersistentObjects(Engine& e) {
     GameObject* music = e.CreateObject("DontDestroyOnloadObject");
     music->AddComponent<tazzle::DontDestroyOnloadObject>();
     auto* source = music->AddComponent<engine::AudioSource>();
-    source->clip = &Sounds().music;
+    // Without a sound device the loop would be made for nobody, at the cost of the start-up.
+    if (e.backend().Audio().Available()) source->clip = &Music();
     source->loop = true;
     source->volume = 0.6f;
     source->playOnAwake = true;

@@ -12,15 +12,63 @@ namespace {
 
 constexpr float kRate = static_cast<float>(engine::kAudioSampleRate);
 
+// One note: three harmonics of `frequency` (the second shifted by `phase2` radians) under an
+// envelope that rises linearly over `attack` seconds, decays as exp(-decay t) and, when
+// `release` > 0, fades out linearly over its last 1/release seconds. Added into `out` from
+// sample `first` for `count` samples.
+//
+// Made with a rotating phasor and a per-sample decay factor instead of sin and exp for every
+// sample: the music loop alone is close to a million samples of several notes each, and the
+// game must not wait for it.
+struct Note {
+    float frequency = 440.0f;
+    float level = 1.0f;
+    float attack = 0.005f;
+    float decay = 0.0f;
+    float release = 0.0f;
+    float h2 = 0.0f, h3 = 0.0f;  // levels of the second and third harmonics
+    float phase2 = 0.0f;
+};
+
+void AddNote(std::vector<float>& out, size_t first, size_t count, const Note& n) {
+    const double step = 2.0 * std::numbers::pi * static_cast<double>(n.frequency) / static_cast<double>(kRate);
+    const double stepRe = std::cos(step), stepIm = std::sin(step);
+    const double shiftRe = std::cos(static_cast<double>(n.phase2)), shiftIm = std::sin(static_cast<double>(n.phase2));
+    const double fall = std::exp(-static_cast<double>(n.decay) / static_cast<double>(kRate));
+    // The ramps in samples: up over the attack, down over the last 1/release seconds.
+    const float rise = 1.0f / (n.attack * kRate);
+    const float fade = n.release / kRate;
+    const float end = static_cast<float>(count);
+    double re = 1.0, im = 0.0;  // e^(i w t), starting at w t = 0
+    double tail = 1.0;
+    count = std::min(count, out.size() > first ? out.size() - first : 0);
+    for (size_t i = 0; i < count; ++i) {
+        const float at = static_cast<float>(i);
+        float env = std::min(1.0f, at * rise) * static_cast<float>(tail);
+        if (fade > 0.0f) env *= std::min(1.0f, (end - at) * fade);
+        // Harmonics as powers of the phasor: sin(2w) = Im(z^2), sin(3w) = Im(z^3).
+        const double re2 = re * re - im * im, im2 = 2.0 * re * im;
+        const double im3 = re2 * im + im2 * re;
+        const double shifted = re2 * shiftIm + im2 * shiftRe;  // Im(z^2 e^(i phase2))
+        const double v = im + static_cast<double>(n.h2) * shifted + static_cast<double>(n.h3) * im3;
+        out[first + i] += n.level * env * static_cast<float>(v);
+        const double nextRe = re * stepRe - im * stepIm;
+        im = re * stepIm + im * stepRe;
+        re = nextRe;
+        tail *= fall;
+        // Rounding would slowly grow or shrink the phasor; pull it back onto the circle.
+        if ((i & 1023u) == 1023u) {
+            const double norm = 1.0 / std::sqrt(re * re + im * im);
+            re *= norm;
+            im *= norm;
+        }
+    }
+}
+
 // A soft bell: a few harmonics under a quick attack and an exponential tail.
 std::vector<float> Bell(float frequency, float seconds, float level) {
-    std::vector<float> out(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < out.size(); ++i) {
-        float t = static_cast<float>(i) / kRate;
-        float env = std::min(1.0f, t * 200.0f) * std::exp(-t * 7.0f);
-        float w = 2.0f * std::numbers::pi_v<float> * frequency * t;
-        out[i] = level * env * (std::sin(w) + 0.35f * std::sin(2.0f * w) + 0.12f * std::sin(3.0f * w));
-    }
+    std::vector<float> out(static_cast<size_t>(seconds * kRate), 0.0f);
+    AddNote(out, 0, out.size(), {frequency, level, 1.0f / 200.0f, 7.0f, 0.0f, 0.35f, 0.12f, 0.0f});
     return out;
 }
 
@@ -69,14 +117,8 @@ std::vector<float> MusicLoop() {
         length = std::min(length, total - start);  // fades out before the loop comes round
         auto first = static_cast<size_t>(start * kRate);
         auto count = static_cast<size_t>(length * kRate);
-        for (size_t i = 0; i < count && first + i < out.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
-            float env = std::min(1.0f, t / attack) * std::exp(-t * decay) * std::min(1.0f, (length - t) * 20.0f);
-            float w = 2.0f * std::numbers::pi_v<float> * f * t;
-            float v = soft ? std::sin(w) + 0.2f * std::sin(2.0f * w + 0.3f) : std::sin(w) + 0.5f * std::sin(2.0f * w) +
-                                                                                  0.25f * std::sin(3.0f * w);
-            out[first + i] += level * env * v;
-        }
+        Note note{f, level, attack, decay, 20.0f, soft ? 0.2f : 0.5f, soft ? 0.0f : 0.25f, soft ? 0.3f : 0.0f};
+        AddNote(out, first, count, note);
     };
     for (int bar = 0; bar < kBars; ++bar) {
         const int* chord = chords[bar % 4];
@@ -118,7 +160,6 @@ GameSounds Make() {
     s.coin = Clip("coin", std::move(coin));
     s.bombAppear = Clip("bomb_appear", Chirp(300.0f, 1200.0f, 0.25f, 0.2f));
     s.blast = Clip("blast", Blast(0.6f, 0.5f));
-    s.music = Clip("music", MusicLoop());
     return s;
 }
 
@@ -127,6 +168,11 @@ GameSounds Make() {
 const GameSounds& Sounds() {
     static const GameSounds sounds = Make();
     return sounds;
+}
+
+const engine::AudioClip& Music() {
+    static const engine::AudioClip music = Clip("music", MusicLoop());
+    return music;
 }
 
 }  // namespace content

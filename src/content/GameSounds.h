@@ -13,9 +13,12 @@ struct GameSounds {
     engine::AudioClip coin;
     engine::AudioClip bombAppear;
     engine::AudioClip blast;
-    engine::AudioClip music;
 };
 
+// The effects, made at the first call: short, a few milliseconds for all of them.
 const GameSounds& Sounds();
+// The background music loop, made at the first call. Twenty seconds of several notes at a
+// time: asked for only where a sound device can play it.
+const engine::AudioClip& Music();
 
 }  // namespace content

@@ -39,6 +39,8 @@ public:
     virtual void Resume(int voice) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
     virtual bool IsPlaying(int voice) const = 0;
+    // False when no sound can be heard at all (no device opened): nothing need be made to play.
+    virtual bool Available() const { return true; }
 };
 
 // Time as the outside world tells it. Tests and scripts drive the headless one.

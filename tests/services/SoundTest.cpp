@@ -29,6 +29,23 @@ TEST(Sound, AFreshInstallHasBothOnAndTheMusicPlays) {
     EXPECT_FLOAT_EQ(run.engine().masterVolume(), 1.0f);
 }
 
+// With no sound device nothing is made for it: no music loop, and every setting and pause
+// still works on the silent source.
+TEST(Sound, WithoutASoundDeviceNoMusicIsMadeAndTheSettingsStillWork) {
+    Device device;
+    device.soundDevice = false;
+    GameRun run(device);
+    EXPECT_EQ(Music(run).clip, nullptr);
+    Sound(run).MusicMute(true);
+    Sound(run).SoundMute(true);
+    Sound(run).MusicPause(true);
+    Sound(run).MusicPause(false);
+    Sound(run).MusicMute(false);
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.Step(30);
+    EXPECT_FALSE(Music(run).isPlaying());
+}
+
 TEST(Sound, SoundOffSilencesEverythingMusicOffOnlyTheMusic) {
     struct Case {
         bool soundMute, musicMute;

@@ -44,6 +44,7 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
                  const std::vector<engine::InputEvent>& firstFrame)
     : backend_(width, height), prefs_(device.storage) {
     for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
+    backend_.audio().available = device.soundDevice;
     prefs_.Load();
     if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {
         prefs_.SetString(tazzle::DailyDate::PrefsLastDailyBonusDate,

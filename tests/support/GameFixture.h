@@ -27,6 +27,7 @@ namespace testing_support {
 // Everything that outlives one run of the game on a device: the stored preferences.
 struct Device {
     engine::MemoryStorage storage;
+    bool soundDevice = true;
 };
 
 // Writes what an earlier run of the game would have left on the device.

@@ -37,8 +37,11 @@ public:
     void Resume(int voice) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
+    bool Available() const override { return available; }
     // Voices end after their length in logical frames.
     void AdvanceFrame();
+
+    bool available = true;  // false stands for a machine with no sound device
 
     struct Voice {
         PcmBuffer samples;

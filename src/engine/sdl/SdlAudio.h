@@ -28,6 +28,7 @@ public:
     void Resume(int voice) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
+    bool Available() const override { return open_; }
 
     // Frees converted clips whose buffer is gone and that no channel is playing. Called once
     // a frame and before every Play.
