@@ -178,7 +178,7 @@ void BuildGameScene(Engine& e) {
 
     BuildBoard(e, canvas);
     BuildScreens(e, canvas, skin);
-    BuildNotices(e, canvas, skin);
+    BuildNotices(e, canvas);
 }
 
 }  // namespace content

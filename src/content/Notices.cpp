@@ -12,7 +12,7 @@ using engine::GameObject;
 // Near the bottom, above the power-up bar, where it covers the least of the board; dark with
 // white text so that it reads over either skin, whatever lies under it. Nothing in it takes
 // presses: the game goes on under the message.
-void BuildNotices(engine::Engine& e, GameObject* canvas, const SkinPalette& /*skin*/) {
+void BuildNotices(engine::Engine& e, GameObject* canvas) {
     GameObject* root = ui::Fill(e, &canvas->transform(), "Notices");
     auto* notice = root->AddComponent<tazzle::SaveNotice>();
 

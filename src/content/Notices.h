@@ -2,11 +2,10 @@
 // the canvas after the screens so that they draw over everything.
 #pragma once
 
-#include "content/art/SkinPalette.h"
 #include "engine/Engine.h"
 
 namespace content {
 
-void BuildNotices(engine::Engine& e, engine::GameObject* canvas, const SkinPalette& skin);
+void BuildNotices(engine::Engine& e, engine::GameObject* canvas);
 
 }  // namespace content

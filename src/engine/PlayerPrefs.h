@@ -24,11 +24,7 @@ struct PlayerPrefs {
     static void Save() { Engine::Current().prefs().Flush(); }
     static void Hold() { Engine::Current().prefs().Hold(); }
     static void Release() { Engine::Current().prefs().Release(); }
-    static bool IsHeld() { return Engine::Current().prefs().IsHeld(); }
-    // How saving goes, for what the player is told on screen; see PrefsStore.
-    static bool SaveFailing() { return Engine::Current().prefs().SaveFailing(); }
-    static bool SetAsideAtLoad() { return Engine::Current().prefs().SetAsideAtLoad(); }
-    static bool SavingDisabled() { return Engine::Current().prefs().SavingDisabled(); }
+    // The next problem with the saved data the player has not been told of; see PrefsStore.
     static PrefsNotice TakeNotice() { return Engine::Current().prefs().TakeNotice(); }
 };
 

@@ -16,17 +16,16 @@ using tazzle::GameManager;
 using States = tazzle::GameManager::States;
 
 using testing_support::Stored;
+using testing_support::StoredGameInProgress;
 
 std::string BoardWithOneTile(int x, int y, int number) { return testing_support::BoardText({{x, y, number}}); }
 
 TEST(ColdStart, AStoredRunningOrPausedGameIsResumedIntoPauseWithWelcomeBack) {
     for (int state : {1, 2}) {
         Device device;
-        Stored(device, [&](engine::PrefsStore& p) {
+        StoredGameInProgress(device, BoardWithOneTile(0, 15, 3), "1,2,2", [&](engine::PrefsStore& p) {
             p.SetInt("GameState", state);
             p.SetInt("LastScore", 250);
-            p.SetString("HexGridString", BoardWithOneTile(0, 15, 3));
-            p.SetString("HexGroupString", "1,2,2");
         });
         GameRun run(device);
         EXPECT_EQ(run.game().GameState(), States::Pause) << "stored state " << state;
@@ -82,11 +81,7 @@ TEST(ColdStart, ASavedGameTheRulesCannotProduceIsNotRestored) {
     };
     for (const Case& c : cases) {
         Device device;
-        Stored(device, [&](engine::PrefsStore& p) {
-            p.SetInt("GameState", 1);
-            p.SetString("HexGridString", c.board);
-            p.SetString("HexGroupString", c.piece);
-        });
+        StoredGameInProgress(device, c.board, c.piece);
         GameRun run(device);
         EXPECT_EQ(run.game().GameState(), States::Start) << c.why;
         EXPECT_TRUE(run.Shown("HomePanel")) << c.why;

@@ -22,7 +22,7 @@ using testing_support::GameRun;
 using tazzle::HexGridManager;
 using States = tazzle::GameManager::States;
 
-using testing_support::Stored;
+using testing_support::StoredGameInProgress;
 
 // What storage holds now, as the next start would read it.
 engine::PrefsStore* OnDisk(Device& device, std::unique_ptr<engine::PrefsStore>& keep) {
@@ -206,12 +206,8 @@ TEST(Saving, GoingToTheBackgroundOnTheFirstFrameKeepsTheSavedGame) {
     for (engine::InputEvent::Kind kind : {engine::InputEvent::Kind::Background, engine::InputEvent::Kind::Quit}) {
         SCOPED_TRACE(kind == engine::InputEvent::Kind::Quit ? "quit" : "background");
         Device device;
-        Stored(device, [&](engine::PrefsStore& p) {
-            p.SetInt("GameState", 1);
-            p.SetInt("LastScore", 250);
-            p.SetString("HexGridString", Board({{0, 15, 3}}));
-            p.SetString("HexGroupString", "1,2,2");
-        });
+        StoredGameInProgress(device, Board({{0, 15, 3}}), "1,2,2",
+                             [](engine::PrefsStore& p) { p.SetInt("LastScore", 250); });
         { GameRun run(device, 1, true, 1080, 1920, false, {{kind}}); }
         GameRun again(device);
         EXPECT_EQ(again.game().GameState(), States::Pause);
@@ -323,11 +319,7 @@ TEST(Restore, EveryNumberAboveNineIsABombAndAPieceTileAboveNineDrawsAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Device device;
-        Stored(device, [&](engine::PrefsStore& p) {
-            p.SetInt("GameState", 1);
-            p.SetString("HexGridString", c.board);
-            p.SetString("HexGroupString", c.piece);
-        });
+        StoredGameInProgress(device, c.board, c.piece);
         GameRun run(device);
         ASSERT_EQ(run.game().GameState(), States::Pause);
         ASSERT_NE(run.board().GetHex(0, 15), nullptr);
@@ -355,13 +347,10 @@ TEST(StoredNumbers, AreHeldToWhatTheGameCanProduceAndNeverWrap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coins);
         Device device;
-        Stored(device, [&](engine::PrefsStore& p) {
-            p.SetInt("GameState", 1);
+        StoredGameInProgress(device, Board({{0, 15, 3}}), "1,2,2", [&](engine::PrefsStore& p) {
             p.SetInt("coin", c.coins);
             p.SetInt("LastScore", c.lastScore);
             p.SetInt("best_score", c.best);
-            p.SetString("HexGridString", Board({{0, 15, 3}}));
-            p.SetString("HexGroupString", "1,2,2");
         });
         GameRun run(device);
         ASSERT_EQ(run.game().GameState(), States::Pause);

@@ -26,6 +26,16 @@ void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& writ
     ASSERT_TRUE(prefs.Flush());
 }
 
+void StoredGameInProgress(Device& device, const std::string& board, const std::string& piece,
+                          const std::function<void(engine::PrefsStore&)>& more) {
+    Stored(device, [&](engine::PrefsStore& p) {
+        p.SetInt(GameManager::PrefGameState, static_cast<int>(GameManager::States::Play));
+        p.SetString(HexGridManager::PrefsHexGridString, board);
+        p.SetString(HexGridManager::PrefsHexGroupString, piece);
+        if (more) more(p);
+    });
+}
+
 std::string BoardText(std::initializer_list<std::tuple<int, int, int>> tiles) {
     std::string text;
     for (int y = 0; y < HexGridManager::row; ++y) {

@@ -33,6 +33,11 @@ struct Device {
 // Writes what an earlier run of the game would have left on the device.
 void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write);
 
+// A game in progress, as a run quit in the middle of it leaves it: this board and piece, and
+// whatever else `more` writes.
+void StoredGameInProgress(Device& device, const std::string& board, const std::string& piece,
+                          const std::function<void(engine::PrefsStore&)>& more = {});
+
 // A stored board text with these tiles (column, row, number) and every other cell empty.
 std::string BoardText(std::initializer_list<std::tuple<int, int, int>> tiles);
 

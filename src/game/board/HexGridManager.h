@@ -113,7 +113,6 @@ public:
     // together with the board it ends on, never with the board before it.
     void HoldSaveUntilRest();
     void ReleaseSave();
-    bool IsSaveHeld() const { return holdingSave_; }
     // A move under way is finished before the app quits, so that quitting saves where it ends.
     bool WantsFramesBeforeQuit() const override { return holdingSave_; }
     void OnDestroy() override;

@@ -1,7 +1,9 @@
 #include "game/screens/CameraSizeControl.h"
 
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "game/screens/LayoutRules.h"
 #include "game/services/PublishingService.h"
 
 namespace tazzle {
@@ -18,6 +20,14 @@ bool CameraSizeControl::IsLongScreen() {
 bool CameraSizeControl::IsIPhoneX() {
     engine::Engine& e = engine::Engine::Current();
     return e.ScreenWidth() == 1125 && e.ScreenHeight() == 2436;
+}
+
+float CameraSizeControl::StatusBarInCanvasUnits(const engine::Component& onCanvas) {
+    const float pixels = layout::StatusBar(IsIPhoneX());
+    auto* canvas = onCanvas.GetComponentInParent<engine::Canvas>();
+    if (pixels <= 0.0f || canvas == nullptr) return 0.0f;
+    engine::Engine& e = engine::Engine::Current();
+    return pixels / canvas->ScaleFactor(e.ScreenWidth(), e.ScreenHeight());
 }
 
 void CameraSizeControl::Awake() {

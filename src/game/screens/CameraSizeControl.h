@@ -10,6 +10,9 @@ class CameraSizeControl : public engine::Component {
 public:
     static bool IsLongScreen();
     static bool IsIPhoneX();
+    // The phone's status bar at the top of this screen, in the units of the canvas `onCanvas`
+    // sits on; 0 where the screen has none.
+    static float StatusBarInCanvasUnits(const engine::Component& onCanvas);
     void Awake() override;
 };
 

@@ -1,7 +1,5 @@
 #include "game/screens/GameOverLayout.h"
 
-#include "engine/Canvas.h"
-#include "engine/Engine.h"
 #include "game/screens/CameraSizeControl.h"
 #include "game/screens/LayoutRules.h"
 #include "game/services/PublishingService.h"
@@ -29,11 +27,7 @@ void GameOverLayout::Place(bool finalState) {
         c->sizeDelta = {cardWidth, finalHeight};
         return;
     }
-    float top = offerTopMargin;
-    if (auto* canvas = GetComponentInParent<engine::Canvas>()) {
-        top += layout::StatusBar(CameraSizeControl::IsIPhoneX()) /
-               canvas->ScaleFactor(engine().ScreenWidth(), engine().ScreenHeight());
-    }
+    const float top = offerTopMargin + CameraSizeControl::StatusBarInCanvasUnits(*this);
     c->anchorMin = {0.5f, 0.0f};
     c->anchorMax = {0.5f, 1.0f};
     c->pivot = {0.5f, 0.5f};

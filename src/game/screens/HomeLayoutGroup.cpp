@@ -1,7 +1,5 @@
 #include "game/screens/HomeLayoutGroup.h"
 
-#include "engine/Canvas.h"
-#include "engine/Engine.h"
 #include "game/screens/CameraSizeControl.h"
 #include "game/screens/LayoutRules.h"
 #include "game/services/PublishingService.h"
@@ -17,10 +15,8 @@ void HomeLayoutGroup::OnEnable() {
     }
     // The padding table leaves the top bar where it is; on a tall-notch screen the status bar
     // would cover it.
-    auto* canvas = GetComponentInParent<engine::Canvas>();
-    if (engine::RectTransform* bar = topBar.get(); bar != nullptr && canvas != nullptr) {
-        float k = canvas->ScaleFactor(engine().ScreenWidth(), engine().ScreenHeight());
-        bar->anchoredPosition.y = -layout::StatusBar(CameraSizeControl::IsIPhoneX()) / k;
+    if (engine::RectTransform* bar = topBar.get()) {
+        bar->anchoredPosition.y = -CameraSizeControl::StatusBarInCanvasUnits(*this);
     }
 }
 
