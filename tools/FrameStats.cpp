@@ -58,6 +58,10 @@ double FrameStats::MaxMs() const {
     return samples_.empty() ? 0.0 : *std::max_element(samples_.begin(), samples_.end());
 }
 
+size_t FrameStats::CountOverMs(double ms) const {
+    return static_cast<size_t>(std::count_if(samples_.begin(), samples_.end(), [ms](float s) { return s > ms; }));
+}
+
 std::string FrameStats::Line() const {
     char line[160];
     std::snprintf(line, sizeof line, "frames=%zu p50_ms=%.3f p99_ms=%.3f max_ms=%.3f", samples_.size(),

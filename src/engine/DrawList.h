@@ -44,6 +44,11 @@ struct DrawText {
     // When the widest line is wider than the box at sizePx, drawn at the largest whole pixel
     // size at which every line fits (at least 1 px).
     bool shrinkToFit = false;
+    // What the things around the text scale it by (a popup opening): laid out at sizePx in
+    // the box shrunk back by this about its centre, then the whole picture scaled by it. A
+    // label inside something that scales keeps one picture, resized, instead of being set
+    // again at every size it passes through; at 1 it is set at its exact size.
+    float scale = 1.0f;
     bool operator==(const DrawText&) const = default;
 };
 

@@ -712,19 +712,20 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             d.y = topY;
             d.width = px.width;
             d.height = px.height;
-            d.sizePx = text->fontSize * frame.scale.y * k;
+            d.sizePx = text->fontSize * k;
+            d.scale = frame.scale.y;
             d.color = color;
             d.align = text->alignment;
             d.bold = text->bold;
             // Left at its defaults when there is none, so a colour change of an unused
             // outline does not count as a change to draw.
             if (text->outlineWidth > 0.0f) {
-                d.outlinePx = text->outlineWidth * frame.scale.y * k;
+                d.outlinePx = text->outlineWidth * k;
                 d.outlineColor = text->outlineColor;
                 d.outlineColor.a *= color.a;
             }
             d.shrinkToFit = text->shrinkToFit;
-            if (d.sizePx >= 1.0f) drawList_.commands.emplace_back(std::move(d));
+            if (d.sizePx * d.scale >= 1.0f) drawList_.commands.emplace_back(std::move(d));
         }
     }
     if (auto* layout = object->GetComponent<ui::VerticalLayoutGroup>(); layout != nullptr && layout->enabled()) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/sdl/Cpu.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,12 +43,73 @@ inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, const std::uin
     return (s + Fade(d, 255u - (s >> 24))) | kOpaque;
 }
 
+#if defined(TAZZLE_HAS_AVX2_PATH)
+// x / 255, rounded, in each 16-bit lane.
+TAZZLE_AVX2 inline __m256i Div255Avx2(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// BlendRun eight pixels at a time; returns how many it did.
+TAZZLE_AVX2 int BlendRunAvx2(const std::uint32_t* src, std::uint32_t* dst, int count, const std::uint32_t mul[4],
+                             bool plain) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const auto b = static_cast<short>(mul[2]), g = static_cast<short>(mul[1]), r = static_cast<short>(mul[0]),
+               a = static_cast<short>(mul[3]);
+    const __m256i m = _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kOpaque));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (plain) {
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+                continue;
+            }
+        } else {
+            const __m256i lo = Div255Avx2(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), m));
+            const __m256i hi = Div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), m));
+            s = _mm256_packus_epi16(lo, hi);
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i keep32 = _mm256_sub_epi32(full, _mm256_srli_epi32(s, 24));
+        const __m256i keep16 = _mm256_or_si256(keep32, _mm256_slli_epi32(keep32, 16));
+        const __m256i lo =
+            Div255Avx2(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(keep16, keep16)));
+        const __m256i hi =
+            Div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(keep16, keep16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi)));
+    }
+    return i;
+}
+
+// One see-through colour over a run of opaque pixels, eight at a time; returns how many.
+TAZZLE_AVX2 int VeilRunAvx2(std::uint32_t src, std::uint32_t* dst, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(src));
+    const __m256i keep = _mm256_set1_epi16(static_cast<short>(255u - (src >> 24)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = Div255Avx2(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep));
+        const __m256i hi = Div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi)));
+    }
+    return i;
+}
+#endif
+
 // A run of premultiplied pixels over opaque ones, each source channel first multiplied by
-// `mul` / 255 (255 everywhere: untouched). Four pixels at a time where the CPU allows: the
-// same arithmetic, so both paths give the same bytes.
+// `mul` / 255 (255 everywhere: untouched). Eight or four pixels at a time where the CPU
+// allows: the same arithmetic, so every path gives the same bytes.
 void BlendRun(const std::uint32_t* src, std::uint32_t* dst, int count, const std::uint32_t mul[4]) {
     const bool plain = mul[0] == 255u && mul[1] == 255u && mul[2] == 255u && mul[3] == 255u;
     int i = 0;
+#if defined(TAZZLE_HAS_AVX2_PATH)
+    if (count >= 8 && UseAvx2()) i = BlendRunAvx2(src, dst, count, mul, plain);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
@@ -85,6 +148,16 @@ void BlendRun(const std::uint32_t* src, std::uint32_t* dst, int count, const std
     for (; i < count; ++i) dst[i] = BlendPixel(src[i], dst[i], mul, plain);
 }
 
+// `src`, premultiplied and see-through, over a run of opaque pixels: a veil or a tinted fill.
+void VeilRun(std::uint32_t src, std::uint32_t* dst, int count) {
+    int i = 0;
+#if defined(TAZZLE_HAS_AVX2_PATH)
+    if (count >= 8 && UseAvx2()) i = VeilRunAvx2(src, dst, count);
+#endif
+    const std::uint32_t keep = 255u - (src >> 24);
+    for (; i < count; ++i) dst[i] = (src + Fade(dst[i], keep)) | kOpaque;
+}
+
 }  // namespace
 
 void Raster::Resize(int width, int height) {
@@ -109,19 +182,25 @@ void Raster::Borrow(std::uint32_t* pixels, int width, int height, int stride) {
 
 PixelRect Raster::Clip(const PixelRect& r) const { return r.Intersection(PixelRect{0, 0, width_, height_}); }
 
+void Raster::Copy(const Raster& from, const PixelRect& area) {
+    const PixelRect r = Clip(area).Intersection(PixelRect{0, 0, from.width_, from.height_});
+    if (r.Empty()) return;
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::memcpy(MutableRow(y) + r.x0, from.Row(y) + r.x0, static_cast<std::size_t>(r.x1 - r.x0) * sizeof(std::uint32_t));
+    }
+}
+
 void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
     const PixelRect r = Clip(area.Intersection(clip));
     if (r.Empty() || color.a == 0) return;
     const std::uint32_t a = color.a;
     const std::uint32_t src = (a << 24) | (Div255(color.r * a) << 16) | (Div255(color.g * a) << 8) | Div255(color.b * a);
-    const std::uint32_t plain[4] = {255u, 255u, 255u, 255u};
-    if (a != 255u) fillRow_.assign(static_cast<std::size_t>(r.x1 - r.x0), src);
     for (int y = r.y0; y < r.y1; ++y) {
         std::uint32_t* row = MutableRow(y);
         if (a == 255u) {
             std::fill(row + r.x0, row + r.x1, src);
         } else {
-            BlendRun(fillRow_.data(), row + r.x0, r.x1 - r.x0, plain);
+            VeilRun(src, row + r.x0, r.x1 - r.x0);
         }
     }
 }
@@ -159,6 +238,16 @@ void IndexRows(PixelImage& image) {
             x = end;
         }
     }
+}
+
+void Raster::DrawRun(const std::uint32_t* pixels, int x, int y, int count, Tint tint) {
+    if (tint.a == 0 || y < 0 || y >= height_) return;
+    const int from = std::max(x, 0);
+    const int to = std::min(x + count, width_);
+    if (from >= to) return;
+    const std::uint32_t ta = tint.a;
+    const std::uint32_t mul[4] = {Div255(tint.r * ta), Div255(tint.g * ta), Div255(tint.b * ta), ta};
+    BlendRun(pixels + (from - x), MutableRow(y) + from, to - from, mul);
 }
 
 void Raster::Draw(const PixelImage& image, int x, int y, const PixelRect& clip, Tint tint) {

@@ -61,10 +61,15 @@ public:
     int Height() const { return height_; }
     const std::uint32_t* Row(int y) const { return base_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
+    // The pixels of `from` inside `area` (clipped to both), to the same place here.
+    void Copy(const Raster& from, const PixelRect& area);
     // Straight-alpha colour, as drawing commands carry it; alpha 255 replaces.
     void Fill(const PixelRect& area, const PixelRect& clip, Tint color);
     // `image` with its top left at (x, y), tinted, over what is there.
     void Draw(const PixelImage& image, int x, int y, const PixelRect& clip, Tint tint);
+    // `count` premultiplied pixels from (x, y) rightwards, tinted, over what is there: a row
+    // of a picture made as it is drawn. The same pixels as Draw of a picture holding them.
+    void DrawRun(const std::uint32_t* pixels, int x, int y, int count, Tint tint);
 
 private:
     PixelRect Clip(const PixelRect& r) const;
@@ -77,7 +82,6 @@ private:
     bool borrowed_ = false;
     std::uint32_t* base_ = nullptr;
     std::vector<std::uint32_t> pixels_;
-    std::vector<std::uint32_t> fillRow_;  // a see-through fill's colour, one row of it
 };
 
 }  // namespace engine::sdl

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <variant>
 
+#include "engine/sdl/Backdrop.h"
 #include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlAudio.h"
@@ -25,6 +26,11 @@ namespace {
 std::atomic<bool> g_backendAlive{false};
 
 constexpr int kMaxSurfaceSide = 16384;
+// What a frame at rest spends on growing the backdrop: a screen of 1440 x 3120 is kept whole
+// within a third of a second of coming to rest, at a fraction of a millisecond a frame.
+constexpr std::int64_t kIdleBackdropPixels = 256 * 1024;
+// And a frame that is drawn, less what it drew.
+constexpr std::int64_t kBusyBackdropPixels = 64 * 1024;
 
 Uint8 ToByte(float v) {
     if (!(v > 0.0f)) return 0;  // also catches NaN
@@ -243,9 +249,34 @@ struct Placement {
     sdl::PixelRect bounds;
     sdl::SpriteKey key;
     const sdl::PixelImage* image = nullptr;  // once made, so each area does not look it up again
+    int sampler = -1;  // not made: its sampler for this frame, once readied; -2: cannot be drawn
 };
 
 sdl::Tint TintOf(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+// The last command that lays a see-through veil over most of the screen (the dim of the
+// popup on top): the backdrop stops short of it, so that when the popup goes, what lay under
+// it is kept. A popup over another keeps the one under it in the backdrop while it animates.
+std::size_t TopVeil(const DrawList& list, const std::vector<Placement>& placed, const sdl::PixelRect& screen) {
+    for (std::size_t i = list.commands.size(); i-- > 0;) {
+        const sdl::PixelRect r = placed[i].bounds.Intersection(screen);
+        if (r.Area() * 2 < screen.Area()) continue;
+        const Color* tint = nullptr;
+        if (const auto* rect = std::get_if<DrawRect>(&list.commands[i])) tint = &rect->color;
+        if (const auto* sprite = std::get_if<DrawSprite>(&list.commands[i])) tint = &sprite->tint;
+        if (tint != nullptr && ToByte(tint->a) < 255) return i;
+    }
+    return list.commands.size();
+}
+
+// How many commands from the first on two frames share, under the same clear colour.
+std::size_t UnchangedPrefix(const DrawList& before, const DrawList& after) {
+    if (!(before.clearColor == after.clearColor)) return 0;
+    const std::size_t n = std::min(before.commands.size(), after.commands.size());
+    std::size_t i = 0;
+    while (i < n && before.commands[i] == after.commands[i]) ++i;
+    return i;
+}
 
 struct SdlBackend::Impl {
     SdlOptions options;
@@ -253,6 +284,11 @@ struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<sdl::TextRenderer> text;
     sdl::SpriteCache sprites;
+    // Readied once per frame for each sprite drawn that is not made, however many areas it
+    // is drawn in; and one row of one of them.
+    std::vector<sdl::SpriteSampler> samplers;
+    std::size_t samplersUsed = 0;
+    std::vector<std::uint32_t> row;
     std::unique_ptr<sdl::SdlAudio> audio;
     SdlClock clock;
     InputTranslator input;
@@ -270,6 +306,7 @@ struct SdlBackend::Impl {
     std::vector<sdl::PixelRect> bounds;
     std::vector<Placement> placements;
     sdl::DirtyRegion dirty;
+    sdl::Backdrop backdrop;
     bool presented = false;
     bool gpuSurface = false;  // the window system's surface is a texture SDL draws for us
     SdlStats counts;
@@ -284,16 +321,19 @@ struct SdlBackend::Impl {
     }
 
     // Bounds for every command at `s` output pixels per surface pixel, from the origin.
-    void Place(const DrawList& list, float s, std::vector<Placement>& out, std::vector<sdl::PixelRect>& outBounds) {
+    // `shown`: the frame is going on screen, so sprites not made yet are noted to be made.
+    void Place(const DrawList& list, float s, std::vector<Placement>& out, std::vector<sdl::PixelRect>& outBounds,
+               bool shown = true) {
+        samplersUsed = 0;
         out.assign(list.commands.size(), Placement{});
         outBounds.assign(list.commands.size(), sdl::PixelRect{});
         for (std::size_t i = 0; i < list.commands.size(); ++i) {
-            std::visit([&](const auto& c) { PlaceOne(c, s, out[i]); }, list.commands[i]);
+            std::visit([&](const auto& c) { PlaceOne(c, s, shown, out[i]); }, list.commands[i]);
             outBounds[i] = out[i].bounds;
         }
     }
 
-    void PlaceOne(const DrawSprite& d, float s, Placement& p) {
+    void PlaceOne(const DrawSprite& d, float s, bool shown, Placement& p) {
         if (!sprites.HasSheet(d.texture) || ToByte(d.tint.a) == 0) return;
         if (!Finite(d.centerX, d.centerY, d.width, d.height) || !std::isfinite(d.angleDeg)) return;
         if (!(d.width > 0.0f) || !(d.height > 0.0f) || d.srcW <= 0 || d.srcH <= 0) return;
@@ -309,12 +349,12 @@ struct SdlBackend::Impl {
             !ToPixel(d.centerY * s - static_cast<float>(outH) * 0.5f, y0)) {
             return;
         }
-        p.image = sprites.Keep(key);
+        p.image = sprites.Keep(key, shown);
         p.key = key;
         p.bounds = {x0, y0, x0 + outW, y0 + outH};
     }
 
-    static void PlaceOne(const DrawRect& r, float s, Placement& p) {
+    static void PlaceOne(const DrawRect& r, float s, bool, Placement& p) {
         if (!Finite(r.x, r.y, r.width, r.height) || !(r.width > 0.0f) || !(r.height > 0.0f)) return;
         if (ToByte(r.color.a) == 0) return;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -325,30 +365,62 @@ struct SdlBackend::Impl {
         p.bounds = {x0, y0, x1, y1};
     }
 
-    void PlaceOne(const DrawText& t, float s, Placement& p) { p.bounds = text->Bounds(t, s); }
+    void PlaceOne(const DrawText& t, float s, bool, Placement& p) { p.bounds = text->Bounds(t, s); }
 
-    // Draws `list` into `target` inside `regions` only (each cleared first), or everywhere
-    // when `regions` is null. The same code draws a whole frame and a repair of one, so both
-    // give the same pixels.
-    void DrawInto(sdl::Raster& target, const DrawList& list, float s, std::vector<Placement>& placed,
-                  const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
-        const sdl::PixelRect* begin = regions != nullptr ? regions->data() : &whole;
-        const sdl::PixelRect* end = regions != nullptr ? regions->data() + regions->size() : &whole + 1;
-        // The window has nothing behind it, so the clear colour is always opaque.
-        sdl::Tint clear = TintOf(list.clearColor);
-        clear.a = 255;
-        for (const sdl::PixelRect* area = begin; area != end; ++area) {
-            target.Fill(*area, *area, clear);
-            for (std::size_t i = 0; i < list.commands.size(); ++i) {
-                if (!placed[i].bounds.Intersects(*area)) continue;
-                std::visit([&](const auto& c) { DrawOne(c, s, placed[i], target, *area); }, list.commands[i]);
-            }
+    // Draws commands [from, to) of `list` into `target` inside `area`, the clear colour first
+    // when `from` is 0. The same code draws a whole frame and any part of one, so every way
+    // of putting a frame together gives the same pixels.
+    void DrawRange(sdl::Raster& target, const DrawList& list, float s, std::vector<Placement>& placed,
+                   const sdl::PixelRect& area, std::size_t from, std::size_t to) {
+        if (from == 0) {
+            // The window has nothing behind it, so the clear colour is always opaque.
+            sdl::Tint clear = TintOf(list.clearColor);
+            clear.a = 255;
+            target.Fill(area, area, clear);
+        }
+        for (std::size_t i = from; i < to && i < list.commands.size(); ++i) {
+            if (!placed[i].bounds.Intersects(area)) continue;
+            std::visit([&](const auto& c) { DrawOne(c, s, placed[i], target, area); }, list.commands[i]);
         }
     }
 
+    // Draws `list` into `target` inside `regions` only, or everywhere when `regions` is null,
+    // copying back what the backdrop keeps of it.
+    void DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
+        auto draw = [&](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from, std::size_t to) {
+            DrawRange(into, list, scale, placements, area, from, to);
+        };
+        if (regions == nullptr) {
+            backdrop.Repair(frame, whole, list.commands.size(), draw);
+            return;
+        }
+        for (const sdl::PixelRect& area : *regions) backdrop.Repair(frame, area, list.commands.size(), draw);
+    }
+
     void DrawOne(const DrawSprite& d, float, Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
-        if (p.image == nullptr) p.image = sprites.Make(p.key);
-        if (p.image != nullptr) target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
+        if (p.image != nullptr) {
+            target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
+            return;
+        }
+        // Not made (yet): straight from the sheet, row by row, only the part inside `clip`.
+        const sdl::PixelRect r =
+            p.bounds.Intersection(clip).Intersection(sdl::PixelRect{0, 0, target.Width(), target.Height()});
+        if (r.Empty() || p.sampler == -2) return;
+        if (p.sampler < 0) {
+            if (samplersUsed == samplers.size()) samplers.emplace_back();
+            if (!sprites.Sample(p.key, samplers[samplersUsed])) {
+                p.sampler = -2;
+                return;
+            }
+            p.sampler = static_cast<int>(samplersUsed++);
+        }
+        const sdl::SpriteSampler& sampler = samplers[static_cast<std::size_t>(p.sampler)];
+        row.resize(static_cast<std::size_t>(r.x1 - r.x0));
+        const sdl::Tint tint = TintOf(d.tint);
+        for (int y = r.y0; y < r.y1; ++y) {
+            sampler.Row(y - p.bounds.y0, r.x0 - p.bounds.x0, r.x1 - p.bounds.x0, row.data());
+            target.DrawRun(row.data(), r.x0, y, r.x1 - r.x0, tint);
+        }
     }
 
     static void DrawOne(const DrawRect& r, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
@@ -390,10 +462,12 @@ struct SdlBackend::Impl {
             if (!frame.Borrowed() || frame.Row(0) != at || w != frame.Width() || h != frame.Height()) {
                 frame.Borrow(at, w, h, now->pitch / 4);
                 frameValid = false;
+                backdrop.Resize(w, h);
             }
         } else if (frame.Borrowed() || w != frame.Width() || h != frame.Height()) {
             frame.Resize(w, h);
             frameValid = false;
+            backdrop.Resize(w, h);
         }
 
         int windowW = 0, windowH = 0;
@@ -591,6 +665,7 @@ void SdlBackend::Poll(std::vector<InputEvent>& events) {
 void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
     // The same commands may now show other pixels.
     impl_->frameValid = false;
+    impl_->backdrop.Invalidate();
     impl_->sprites.ForgetSheet(id);
     const std::uint64_t needed = static_cast<std::uint64_t>(std::max(atlas.width, 0)) *
                                  static_cast<std::uint64_t>(std::max(atlas.height, 0)) * 4u;
@@ -605,12 +680,12 @@ void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
 
 void SdlBackend::Present(const DrawList& list) {
     Impl& m = *impl_;
-    auto endFrame = [&m] {
+    auto endFrame = [&m](bool atRest) {
         m.text->EndFrame();  // the caches age on every frame, so they stay bounded
-        m.sprites.EndFrame();
+        m.sprites.EndFrame(atRest);
     };
     if (m.window == nullptr || !m.FitViewport()) {
-        endFrame();
+        endFrame(false);
         return;
     }
     const bool same = m.presented && list == m.last;
@@ -618,27 +693,50 @@ void SdlBackend::Present(const DrawList& list) {
     // A frame like the last one is already on screen: a board at rest costs nothing to show.
     if (same && m.frameValid && !resend) {
         ++m.counts.skippedFrames;
-        endFrame();
+        if (m.backdrop.Growing()) {
+            m.Place(m.last, m.scale, m.placements, m.bounds, false);
+            m.backdrop.GrowIdle(kIdleBackdropPixels, [&](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from,
+                                                         std::size_t to) {
+                m.DrawRange(into, m.last, m.scale, m.placements, area, from, to);
+            });
+        }
+        endFrame(true);
         return;
     }
     m.input.repaint = false;
 
     m.Place(list, m.scale, m.placements, m.bounds);
     const sdl::PixelRect whole{0, 0, m.frame.Width(), m.frame.Height()};
-    const bool full = !m.frameValid || !m.presented || !m.dirty.Diff(m.last, m.lastBounds, list, m.bounds, whole);
+    const bool comparable = m.frameValid && m.presented;
+    m.backdrop.Update(comparable ? UnchangedPrefix(m.last, list) : 0, TopVeil(list, m.placements, whole), m.lastBounds);
+    const bool full = !comparable || !m.dirty.Diff(m.last, m.lastBounds, list, m.bounds, whole);
     if (full) {
-        m.DrawInto(m.frame, list, m.scale, m.placements, nullptr, whole);
+        m.DrawFrame(list, nullptr, whole);
         ++m.counts.fullRedraws;
     } else if (!m.dirty.Rects().empty()) {
-        m.DrawInto(m.frame, list, m.scale, m.placements, &m.dirty.Rects(), whole);
+        m.DrawFrame(list, &m.dirty.Rects(), whole);
         ++m.counts.partialRedraws;
+    }
+    // A frame that changed little also grows the backdrop a little: a screen that keeps a
+    // small part moving for a while (a piece held, a counter ticking) is never at rest.
+    std::int64_t drawn = 0;
+    if (full) {
+        drawn = whole.Area();
+    } else {
+        for (const sdl::PixelRect& r : m.dirty.Rects()) drawn += r.Area();
+    }
+    if (drawn < kBusyBackdropPixels && m.backdrop.Growing()) {
+        m.backdrop.GrowIdle(kBusyBackdropPixels - drawn, [&](sdl::Raster& into, const sdl::PixelRect& area,
+                                                            std::size_t from, std::size_t to) {
+            m.DrawRange(into, list, m.scale, m.placements, area, from, to);
+        });
     }
     m.frameValid = true;
     m.Send(full || resend ? nullptr : &m.dirty.Rects(), list.clearColor);
     if (!same) m.last = list;
     m.lastBounds.swap(m.bounds);
     m.presented = true;
-    endFrame();
+    endFrame(false);
 }
 
 bool SdlBackend::Capture(Image& out) {
@@ -653,8 +751,8 @@ bool SdlBackend::Capture(Image& out) {
     raster.Resize(w, h);
     std::vector<Placement> placed;
     std::vector<sdl::PixelRect> placedBounds;
-    m.Place(m.last, 1.0f, placed, placedBounds);
-    m.DrawInto(raster, m.last, 1.0f, placed, nullptr, sdl::PixelRect{0, 0, w, h});
+    m.Place(m.last, 1.0f, placed, placedBounds, false);
+    m.DrawRange(raster, m.last, 1.0f, placed, sdl::PixelRect{0, 0, w, h}, 0, m.last.commands.size());
     return Impl::ToImage(raster, out);
 }
 

@@ -318,17 +318,56 @@ int TextRenderer::FitPixelSize(const DrawText& text, int pixelSize, int outlineP
 }
 
 const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText& text, float scale) {
+    const float s = text.scale;
+    if (s == 1.0f) {
+        LayoutUnscaled(text, scale);
+        return placed_;
+    }
+    placed_.clear();
+    if (!(s > 0.0f) || !std::isfinite(s) || !std::isfinite(text.width) || !std::isfinite(text.height)) return placed_;
+    // Set in the box as it is without the scale, about the same centre, then scaled whole.
+    const float cx = text.x + text.width * 0.5f;
+    const float cy = text.y + text.height * 0.5f;
+    DrawText unscaled = text;
+    unscaled.width = text.width / s;
+    unscaled.height = text.height / s;
+    unscaled.x = cx - unscaled.width * 0.5f;
+    unscaled.y = cy - unscaled.height * 0.5f;
+    LayoutUnscaled(unscaled, scale);
+    const float ox = cx * scale;
+    const float oy = cy * scale;
+    auto at = [s](float centre, int v) {
+        const float out = std::round(centre + (static_cast<float>(v) - centre) * s);
+        return out > -1e9f && out < 1e9f ? static_cast<int>(out) : 0;
+    };
+    auto size = [s](int v) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(v) * s))); };
+    for (PlacedLine& line : placed_) {
+        line.x = at(ox, line.x);
+        line.y = at(oy, line.y);
+        line.width = size(line.width);
+        line.height = size(line.height);
+        if (line.outline != nullptr) {
+            line.outlineX = at(ox, line.outlineX);
+            line.outlineY = at(oy, line.outlineY);
+            line.outlineWidth = size(line.outlineWidth);
+            line.outlineHeight = size(line.outlineHeight);
+        }
+    }
+    return placed_;
+}
+
+void TextRenderer::LayoutUnscaled(const DrawText& text, float scale) {
     placed_.clear();
     if (boldBytes_.empty()) {
         if (!warned_) {
             std::fprintf(stderr, "tazzle: no font found (tried Comfortaa, Quicksand, DejaVu Sans); text is not drawn\n");
             warned_ = true;
         }
-        return placed_;
+        return;
     }
     if (text.text.empty() || !(text.sizePx > 0.0f) || !(scale > 0.0f) || !std::isfinite(scale) ||
         !std::isfinite(text.x) || !std::isfinite(text.y) || !std::isfinite(text.width) || !std::isfinite(text.height)) {
-        return placed_;
+        return;
     }
     int outlinePx = 0;
     if (text.outlinePx > 0.0f && ToByte(text.outlineColor.a) != 0) {
@@ -336,7 +375,7 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
         float scaledOutline = std::min(text.outlinePx * scale, static_cast<float>(kMaxOutlinePx));
         outlinePx = static_cast<int>(std::lround(scaledOutline));
     }
-    if (ToByte(text.color.a) == 0 && outlinePx == 0) return placed_;
+    if (ToByte(text.color.a) == 0 && outlinePx == 0) return;
 
     float scaled = std::min(text.sizePx * scale, static_cast<float>(kMaxPixelSize));
     int pixelSize = std::max(1, static_cast<int>(std::lround(scaled)));
@@ -348,7 +387,7 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
         pixelSize = FitPixelSize(text, pixelSize, outlinePx, boxPx);
     }
     Font* font = GetFont(pixelSize, text.bold);
-    if (font == nullptr) return placed_;
+    if (font == nullptr) return;
     Font* outlineFont = outlinePx > 0 ? GetFont(pixelSize, text.bold, outlinePx) : nullptr;
 
     // Layout happens in surface pixels; lines land on whole output pixels so glyphs are
@@ -372,7 +411,8 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
         float left = text.x;
         if (text.align == TextAlign::Center) left = text.x + (text.width - w) * 0.5f;
         if (text.align == TextAlign::Right) left = text.x + text.width - w;
-        PlacedLine placed{&line->image, toOutput(left), toOutput(top + static_cast<float>(i) * lineSkip)};
+        PlacedLine placed{&line->image, toOutput(left), toOutput(top + static_cast<float>(i) * lineSkip),
+                          line->image.width, line->image.height};
         if (outlineFont != nullptr) {
             Line* outline =
                 GetLine(scratchLines_[i], pixelSize, text.bold, outlinePx, outlineFont->font, &line->image);
@@ -382,20 +422,22 @@ const std::vector<TextRenderer::PlacedLine>& TextRenderer::Layout(const DrawText
                 placed.outline = &outline->image;
                 placed.outlineX = placed.x - outlinePx;
                 placed.outlineY = placed.y - outlinePx;
+                placed.outlineWidth = outline->image.width;
+                placed.outlineHeight = outline->image.height;
             }
         }
         placed_.push_back(placed);
     }
-    return placed_;
+    return;
 }
 
 PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
     PixelRect all;
     for (const PlacedLine& line : Layout(text, scale)) {
-        all = all.Union(PixelRect{line.x, line.y, line.x + line.image->width, line.y + line.image->height});
+        all = all.Union(PixelRect{line.x, line.y, line.x + line.width, line.y + line.height});
         if (line.outline != nullptr) {
-            all = all.Union(PixelRect{line.outlineX, line.outlineY, line.outlineX + line.outline->width,
-                                      line.outlineY + line.outline->height});
+            all = all.Union(PixelRect{line.outlineX, line.outlineY, line.outlineX + line.outlineWidth,
+                                      line.outlineY + line.outlineHeight});
         }
     }
     return all;
@@ -408,10 +450,30 @@ void TextRenderer::Draw(const DrawText& text, float scale, Raster& raster, const
     const Tint rim{ToByte(text.outlineColor.r), ToByte(text.outlineColor.g), ToByte(text.outlineColor.b),
                    ToByte(text.outlineColor.a)};
     for (const PlacedLine& line : placed) {
-        if (line.outline != nullptr) raster.Draw(*line.outline, line.outlineX, line.outlineY, clip, rim);
+        if (line.outline != nullptr) {
+            DrawLine(*line.outline, line.outlineX, line.outlineY, line.outlineWidth, line.outlineHeight, raster, clip, rim);
+        }
     }
     const Tint tint{ToByte(text.color.r), ToByte(text.color.g), ToByte(text.color.b), ToByte(text.color.a)};
-    for (const PlacedLine& line : placed) raster.Draw(*line.image, line.x, line.y, clip, tint);
+    for (const PlacedLine& line : placed) DrawLine(*line.image, line.x, line.y, line.width, line.height, raster, clip, tint);
+}
+
+void TextRenderer::DrawLine(const PixelImage& image, int x, int y, int width, int height, Raster& raster,
+                            const PixelRect& clip, Tint tint) {
+    if (width == image.width && height == image.height) {
+        raster.Draw(image, x, y, clip, tint);
+        return;
+    }
+    const PixelRect r = PixelRect{x, y, x + width, y + height}.Intersection(clip).Intersection(
+        PixelRect{0, 0, raster.Width(), raster.Height()});
+    if (r.Empty() || !SpriteSampler::Stretch(image.pixels.data(), image.width, image.height, width, height, stretch_)) {
+        return;
+    }
+    row_.resize(static_cast<std::size_t>(r.x1 - r.x0));
+    for (int py = r.y0; py < r.y1; ++py) {
+        stretch_.Row(py - y, r.x0 - x, r.x1 - x, row_.data());
+        raster.DrawRun(row_.data(), r.x0, py, r.x1 - r.x0, tint);
+    }
 }
 
 void TextRenderer::Evict(std::uint64_t olderThan) {

@@ -15,6 +15,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/sdl/Raster.h"
+#include "engine/sdl/SpriteResampler.h"
 
 namespace engine::sdl {
 
@@ -37,15 +38,20 @@ public:
 
     bool HasFont() const { return !boldBytes_.empty(); }
 
-    // A line of text as it lands on the raster, in output pixels.
+    // A line of text as it lands on the raster, in output pixels: its picture with the top
+    // left at (x, y), stretched to width x height while the text is scaled.
     struct PlacedLine {
         const PixelImage* image = nullptr;
         int x = 0;
         int y = 0;
+        int width = 0;
+        int height = 0;
         // The same line thickened by the outline, drawn under it; null when there is none.
         const PixelImage* outline = nullptr;
         int outlineX = 0;
         int outlineY = 0;
+        int outlineWidth = 0;
+        int outlineHeight = 0;
     };
 
     // Draws into `raster`, inside `clip`. `scale` is how many output pixels one surface pixel
@@ -88,6 +94,11 @@ private:
     };
 
     const std::vector<PlacedLine>& Layout(const DrawText& text, float scale);
+    // The layout of the text at its own size, as if nothing scaled it.
+    void LayoutUnscaled(const DrawText& text, float scale);
+    // `image` at (x, y) as `width` x `height`, stretched when that is not its own size.
+    void DrawLine(const PixelImage& image, int x, int y, int width, int height, Raster& raster, const PixelRect& clip,
+                  Tint tint);
     // An outlined font is a font object of its own: the outline is a setting of the whole
     // TTF_Font, and plain text at the same size must not pick it up.
     Font* GetFont(int pixelSize, bool bold, int outlinePx = 0);
@@ -115,6 +126,8 @@ private:
     std::unordered_map<std::string, Fit> fits_;
     std::vector<std::string> scratchLines_;
     std::vector<PlacedLine> placed_;
+    SpriteSampler stretch_;
+    std::vector<std::uint32_t> row_;
     std::uint64_t frame_ = 1;
     bool warned_ = false;
     bool ttfStarted_ = false;

@@ -42,9 +42,15 @@ void SpriteCache::ForgetSheet(int sheet) {
     }
 }
 
-const PixelImage* SpriteCache::Keep(const SpriteKey& key) {
+const PixelImage* SpriteCache::Keep(const SpriteKey& key, bool note) {
     auto it = entries_.find(key);
-    if (it == entries_.end()) return nullptr;
+    if (it == entries_.end()) {
+        if (note && unmade_.count(key) == 0) {
+            auto before = unmadeBefore_.find(key);
+            unmade_[key] = before == unmadeBefore_.end() ? 1 : before->second + 1;
+        }
+        return nullptr;
+    }
     it->second.lastUsed = frame_;
     return &it->second.image;
 }
@@ -74,7 +80,31 @@ void SpriteCache::Evict(std::uint64_t olderThan) {
     }
 }
 
-void SpriteCache::EndFrame() {
+void SpriteCache::MakeNoted(bool atRest) {
+    // A frame at rest noted nothing: what the last drawn frame showed unmade is still there.
+    auto& noted = atRest ? unmadeBefore_ : unmade_;
+    std::int64_t spent = 0;
+    for (auto it = noted.begin(); it != noted.end() && spent < kMakePixelsPerFrame;) {
+        int w = 0, h = 0;
+        const bool sized = OutputSize(it->first, w, h);
+        const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
+        const bool soon = it->first.angleDeg != 0.0f && pixels <= kSmallPixels;
+        if (!sized || (!atRest && !soon && it->second < 2)) {
+            ++it;
+            continue;
+        }
+        Make(it->first);
+        spent += pixels;
+        it = noted.erase(it);
+    }
+    if (!atRest) {
+        unmadeBefore_.swap(unmade_);
+        unmade_.clear();
+    }
+}
+
+void SpriteCache::EndFrame(bool atRest) {
+    MakeNoted(atRest);
     // A walk over every entry each frame would cost more than the few frames an unused
     // sprite outstays its time.
     if (frame_ > kUnusedFramesBeforeEviction && frame_ % kEvictionInterval == 0) {

@@ -1,7 +1,11 @@
 // Sprites resampled (and turned, and flipped) once to the exact pixel size they are shown at,
-// so that every draw is a plain one-to-one copy: a board of resting tiles costs nothing but
-// copies, and a copy clips exactly, which is what lets the backend redraw only part of a
-// sprite and still match a full redraw pixel for pixel.
+// so that every draw of a sprite at rest is a plain one-to-one copy: a board of resting tiles
+// costs nothing but copies. A sprite passing through sizes or angles it will not keep (a
+// popup scaling open, a blast growing) is drawn straight from its sheet instead, only where
+// it shows, and never kept: making and keeping a picture of every in-between size of a
+// screen-sized card costs more than drawing it, and would push out what does stay. Both give
+// the same pixels, which is what lets the backend redraw only part of a frame and still
+// match a full redraw pixel for pixel.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,14 @@ public:
     static constexpr std::uint64_t kEvictionInterval = 60;
     // About 32 MB of pixels; past it the longest-unused sprites go first.
     static constexpr std::int64_t kMaxPixels = 8 * 1024 * 1024;
+    // Turned pictures up to this size are made the first time they are shown: a piece turns
+    // through the same angles every time, and a turned sprite costs several times an upright
+    // one to draw from the sheet. Everything else is made once it stays put: shown on two
+    // frames in a row at the same size and angle, or on a frame the next one repeats.
+    static constexpr std::int64_t kSmallPixels = 64 * 1024;
+    // What a frame spends on making pictures (at least one, when any is due), so a screen
+    // full of new sprites is made over a few frames instead of stalling the one it appears on.
+    static constexpr std::int64_t kMakePixelsPerFrame = 512 * 1024;
 
     // The size the picture for `key` has (or will have), so bounds are known before anything
     // is drawn. False for a key that cannot be drawn (absurd sizes).
@@ -44,14 +56,18 @@ public:
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return resampler_.HasSheet(sheet); }
 
-    // Marks a sprite as still on screen without making it; its picture when already made,
-    // valid until EndFrame.
-    const PixelImage* Keep(const SpriteKey& key);
-    // Makes the picture when missing. Null when it cannot be made.
-    const PixelImage* Make(const SpriteKey& key);
+    // Marks a sprite as on screen; its picture when already made, valid until EndFrame. A
+    // sprite not made yet is noted, so that it is made if it is small or stays, unless
+    // `note` is false (a picture drawn off screen).
+    const PixelImage* Keep(const SpriteKey& key, bool note = true);
+    // Readies `sampler` to draw a sprite that is not made yet straight from its sheet, with
+    // the pixels its picture will have. False when it cannot be drawn.
+    bool Sample(const SpriteKey& key, SpriteSampler& sampler) { return resampler_.Prepare(key, sampler); }
 
-    // Once per presented frame.
-    void EndFrame();
+    // Once per presented frame, after drawing: makes, within the frame's budget, what was
+    // noted. `atRest`: the frame showed exactly what the last one did, so everything the
+    // last one noted stays.
+    void EndFrame(bool atRest);
 
     std::size_t Count() const { return entries_.size(); }
 
@@ -61,10 +77,17 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    // Made and kept; null when it cannot be made.
+    const PixelImage* Make(const SpriteKey& key);
+    void MakeNoted(bool atRest);
     void Evict(std::uint64_t olderThan);
 
     SpriteResampler resampler_;
     std::unordered_map<SpriteKey, Entry, SpriteKeyHash> entries_;
+    // Sprites shown but not made, in this frame and in the last one drawn: how many drawn
+    // frames in a row each has been shown unmade.
+    std::unordered_map<SpriteKey, int, SpriteKeyHash> unmade_;
+    std::unordered_map<SpriteKey, int, SpriteKeyHash> unmadeBefore_;
     std::int64_t pixels_ = 0;
     std::uint64_t frame_ = 1;
 };

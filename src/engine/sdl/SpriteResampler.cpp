@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#include "engine/sdl/Cpu.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::sdl {
 namespace {
@@ -21,15 +28,9 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return rb | (ag << 8);
 }
 
-// Where output pixel i of n, drawn over `drawn` pixels of a source `source` texels long at
-// `perSource` texels per source pixel, reads: two texels and the weight of the second.
-struct Tap {
-    int first = 0;
-    int second = 0;
-    std::uint32_t weight = 0;
-};
-
-void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std::vector<Tap>& taps) {
+// Where output pixel i of n, drawn over `drawn` pixels at `texelsPerDrawn` level texels per
+// drawn pixel, reads.
+void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std::vector<SampleTap>& taps) {
     taps.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         float u = static_cast<float>(i) + 0.5f - static_cast<float>(n) * 0.5f;
@@ -37,7 +38,7 @@ void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std
         const float t = (u + drawn * 0.5f) * texelsPerDrawn - 0.5f;
         const float base = std::floor(t);
         const int b = static_cast<int>(base);
-        Tap& tap = taps[static_cast<std::size_t>(i)];
+        SampleTap& tap = taps[static_cast<std::size_t>(i)];
         tap.first = std::clamp(b, 0, last);
         tap.second = std::clamp(b + 1, 0, last);
         tap.weight = static_cast<std::uint32_t>(std::clamp((t - base) * 256.0f + 0.5f, 0.0f, 256.0f));
@@ -78,14 +79,14 @@ bool SpriteResampler::OutputSize(const SpriteKey& key, int& width, int& height) 
     return width <= kMaxSide && height <= kMaxSide;
 }
 
-const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& level) {
+const MipLevel* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& level) {
     if (key.srcW <= 0 || key.srcH <= 0 || key.srcX < 0 || key.srcY < 0 || key.srcX > sheet.width - key.srcW ||
         key.srcY > sheet.height - key.srcH) {
         return nullptr;
     }
-    std::vector<Level>& levels = sheet.mips[std::make_tuple(key.srcX, key.srcY, key.srcW, key.srcH)];
+    std::deque<MipLevel>& levels = sheet.mips[std::make_tuple(key.srcX, key.srcY, key.srcW, key.srcH)];
     if (levels.empty()) {
-        Level base;
+        MipLevel base;
         base.width = key.srcW;
         base.height = key.srcH;
         base.pixels.resize(static_cast<std::size_t>(key.srcW) * static_cast<std::size_t>(key.srcH));
@@ -102,8 +103,8 @@ const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey
         levels.push_back(std::move(base));
     }
     while (static_cast<int>(levels.size()) <= level && (levels.back().width > 1 || levels.back().height > 1)) {
-        const Level& from = levels.back();
-        Level next;
+        const MipLevel& from = levels.back();
+        MipLevel next;
         next.width = (from.width + 1) / 2;
         next.height = (from.height + 1) / 2;
         next.pixels.resize(static_cast<std::size_t>(next.width) * static_cast<std::size_t>(next.height));
@@ -136,10 +137,8 @@ const SpriteResampler::Level* SpriteResampler::Mip(Sheet& sheet, const SpriteKey
     return &levels[static_cast<std::size_t>(level)];
 }
 
-bool SpriteResampler::Render(const SpriteKey& key, std::vector<std::uint32_t>& out, int& width, int& height) {
-    out.clear();
-    width = 0;
-    height = 0;
+bool SpriteResampler::Prepare(const SpriteKey& key, SpriteSampler& sampler) {
+    sampler.texels_ = nullptr;
     auto sheetIt = sheets_.find(key.sheet);
     if (sheetIt == sheets_.end()) return false;
     int outW = 0;
@@ -153,98 +152,293 @@ bool SpriteResampler::Render(const SpriteKey& key, std::vector<std::uint32_t>& o
     int halvings = 0;
     while (halvings < 30 && static_cast<float>(1 << (halvings + 1)) <= shrink) ++halvings;
     // A region too small to halve that often stops at its last level.
-    const Level* level = Mip(sheetIt->second, key, halvings);
+    const MipLevel* level = Mip(sheetIt->second, key, halvings);
     if (level == nullptr) return false;
 
-    if (key.angleDeg == 0.0f) {
-        RenderUpright(key, *level, halvings, out);
-    } else {
-        RenderTurned(key, *level, halvings, outW, outH, out);
-    }
-    width = outW;
-    height = outH;
-    return true;
-}
-
-void SpriteResampler::RenderUpright(const SpriteKey& key, const Level& level, int halvings,
-                                    std::vector<std::uint32_t>& out) {
-    const int w = key.width;
-    const int h = key.height;
-    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (halvings == 0 && w == key.srcW && h == key.srcH && !key.flipX) {
-        out.assign(level.pixels.begin(), level.pixels.end());
-        return;
-    }
-    const float perSource = 1.0f / static_cast<float>(1 << halvings);
-    std::vector<Tap> columns;
-    std::vector<Tap> rows;
-    Taps(w, static_cast<float>(w), static_cast<float>(key.srcW) / static_cast<float>(w) * perSource, level.width - 1,
-         key.flipX, columns);
-    Taps(h, static_cast<float>(h), static_cast<float>(key.srcH) / static_cast<float>(h) * perSource, level.height - 1,
-         false, rows);
-    for (int y = 0; y < h; ++y) {
-        const Tap& row = rows[static_cast<std::size_t>(y)];
-        const std::uint32_t* top = &level.pixels[static_cast<std::size_t>(row.first) * static_cast<std::size_t>(level.width)];
-        const std::uint32_t* bottom =
-            &level.pixels[static_cast<std::size_t>(row.second) * static_cast<std::size_t>(level.width)];
-        std::uint32_t* dst = &out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-        for (int x = 0; x < w; ++x) {
-            const Tap& c = columns[static_cast<std::size_t>(x)];
-            const std::uint32_t upper = Lerp(top[c.first], top[c.second], c.weight);
-            const std::uint32_t lower = Lerp(bottom[c.first], bottom[c.second], c.weight);
-            dst[x] = Lerp(upper, lower, row.weight);
-        }
-    }
-}
-
-void SpriteResampler::RenderTurned(const SpriteKey& key, const Level& level, int halvings, int outW, int outH,
-                                   std::vector<std::uint32_t>& out) {
-    const double rad = static_cast<double>(key.angleDeg) * 3.14159265358979323846 / 180.0;
-    const float c = static_cast<float>(std::cos(rad));
-    const float s = static_cast<float>(std::sin(rad));
-    const float halfW = static_cast<float>(key.width) * 0.5f;
-    const float halfH = static_cast<float>(key.height) * 0.5f;
+    sampler.texels_ = level->pixels.data();
+    sampler.texelsWidth_ = level->width;
+    sampler.texelsHeight_ = level->height;
+    for (auto& a : sampler.across_) a.sourceRow = -1;
+    sampler.width_ = outW;
+    sampler.height_ = outH;
+    sampler.turned_ = key.angleDeg != 0.0f;
+    sampler.copy_ = !sampler.turned_ && halvings == 0 && key.width == key.srcW && key.height == key.srcH && !key.flipX;
     const float perSource = 1.0f / static_cast<float>(1 << halvings);
     const float toSrcX = static_cast<float>(key.srcW) / static_cast<float>(key.width) * perSource;
     const float toSrcY = static_cast<float>(key.srcH) / static_cast<float>(key.height) * perSource;
-    const int lastX = level.width - 1;
-    const int lastY = level.height - 1;
-    auto texel = [&level](int x, int y) {
-        return level.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(level.width) + static_cast<std::size_t>(x)];
-    };
+    if (sampler.turned_) {
+        const double rad = static_cast<double>(key.angleDeg) * 3.14159265358979323846 / 180.0;
+        sampler.cos_ = static_cast<float>(std::cos(rad));
+        sampler.sin_ = static_cast<float>(std::sin(rad));
+        sampler.flip_ = key.flipX ? -1.0f : 1.0f;
+        sampler.halfW_ = static_cast<float>(key.width) * 0.5f;
+        sampler.halfH_ = static_cast<float>(key.height) * 0.5f;
+        sampler.toSrcX_ = toSrcX;
+        sampler.toSrcY_ = toSrcY;
+    } else if (!sampler.copy_) {
+        sampler.Upright(toSrcX, toSrcY, key.flipX);
+    }
+    return true;
+}
 
-    out.assign(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH), 0u);
-    // Texel coordinates step by a constant along a row; in 16.16 fixed point they stay exact
-    // enough for 8-bit weights and need no floor per pixel.
-    const float flip = key.flipX ? -1.0f : 1.0f;
-    const float du = c * flip;
+void SpriteSampler::Upright(float toSrcX, float toSrcY, bool flipX) {
+    Taps(width_, static_cast<float>(width_), toSrcX, texelsWidth_ - 1, flipX, columns_);
+    Taps(height_, static_cast<float>(height_), toSrcY, texelsHeight_ - 1, false, rows_);
+    const std::size_t n = columns_.size();
+    columnWeights_.resize(n * 4u);
+    columnFirsts_.resize(n);
+    columnSeconds_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const SampleTap& c = columns_[i];
+        std::fill_n(&columnWeights_[i * 4u], 4, static_cast<std::uint16_t>(c.weight));
+        columnFirsts_[i] = c.first;
+        columnSeconds_[i] = c.second;
+    }
+}
+
+bool SpriteSampler::Stretch(const std::uint32_t* pixels, int width, int height, int outWidth, int outHeight,
+                            SpriteSampler& out) {
+    out.texels_ = nullptr;
+    if (pixels == nullptr || width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 ||
+        outWidth > SpriteResampler::kMaxSide || outHeight > SpriteResampler::kMaxSide) {
+        return false;
+    }
+    out.texels_ = pixels;
+    out.texelsWidth_ = width;
+    out.texelsHeight_ = height;
+    out.width_ = outWidth;
+    out.height_ = outHeight;
+    out.turned_ = false;
+    out.copy_ = width == outWidth && height == outHeight;
+    for (auto& a : out.across_) a.sourceRow = -1;
+    if (!out.copy_) {
+        out.Upright(static_cast<float>(width) / static_cast<float>(outWidth),
+                    static_cast<float>(height) / static_cast<float>(outHeight), false);
+    }
+    return true;
+}
+
+bool SpriteResampler::Render(const SpriteKey& key, std::vector<std::uint32_t>& out, int& width, int& height) {
+    out.clear();
+    width = 0;
+    height = 0;
+    if (!Prepare(key, scratch_)) return false;
+    width = scratch_.Width();
+    height = scratch_.Height();
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) scratch_.Row(y, 0, width, &out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)]);
+    return true;
+}
+
+void SpriteSampler::Row(int y, int x0, int x1, std::uint32_t* out) const {
+    if (texels_ == nullptr || y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    if (copy_) {
+        std::memcpy(out, &texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsWidth_) +
+                                         static_cast<std::size_t>(x0)],
+                    static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+    } else if (turned_) {
+        TurnedRow(y, x0, x1, out);
+    } else {
+        UprightRow(y, x0, x1, out);
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Four pixels of Lerp at once, a channel in each 16-bit lane: the same sums and shifts, so
+// both paths give the same bytes.
+inline __m128i Lerp4(__m128i a, __m128i b, __m128i wLo, __m128i wHi) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i whole = _mm_set1_epi16(256);
+    auto half = [&](__m128i x, __m128i y, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(whole, w)), _mm_mullo_epi16(y, w)), 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wLo),
+                            half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wHi));
+}
+
+}  // namespace
+#endif
+
+#if defined(TAZZLE_HAS_AVX2_PATH)
+namespace {
+
+// Lerp4 for eight pixels. Each 128-bit half widens and narrows on its own, so the weights
+// go in the order that leaves: pixels 0, 1, 4, 5 in `wLo`, 2, 3, 6, 7 in `wHi`.
+TAZZLE_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i wLo, __m256i wHi) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i whole = _mm256_set1_epi16(256);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(whole, wLo)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wLo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(whole, wHi)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wHi)),
+        8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight texels picked one by one: faster than a gather on the processors measured.
+TAZZLE_AVX2 inline __m256i Pick8(const std::uint32_t* src, const int* at) {
+    return _mm256_setr_epi32(static_cast<int>(src[at[0]]), static_cast<int>(src[at[1]]), static_cast<int>(src[at[2]]),
+                             static_cast<int>(src[at[3]]), static_cast<int>(src[at[4]]), static_cast<int>(src[at[5]]),
+                             static_cast<int>(src[at[6]]), static_cast<int>(src[at[7]]));
+}
+
+// Columns [x, x1) of one level row across, eight at a time; returns where it stopped.
+// Eight texels, each within the sixteen from `at[0]` on when the row has them (a sprite
+// drawn at anything from half its size up): two loads and shuffles; else one by one.
+TAZZLE_AVX2 inline __m256i Near8(const std::uint32_t* src, int width, const int* at) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i offsets = _mm256_sub_epi32(index, _mm256_set1_epi32(at[0]));
+    const __m256i seven = _mm256_set1_epi32(7);
+    if (at[0] + 16 > width || _mm256_movemask_epi8(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(15))) != 0) {
+        return Pick8(src, at);
+    }
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at[0])),
+                                                    offsets);
+    const __m256i high = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at[0] + 8)), _mm256_sub_epi32(offsets, _mm256_set1_epi32(8)));
+    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(offsets, seven));
+}
+
+TAZZLE_AVX2 int AcrossAvx2(const std::uint32_t* src, int width, const int* firstTexels, const int* secondTexels,
+                           const std::uint16_t* weights, int x, int x1, std::uint32_t* out) {
+    const int x0 = x;
+    for (; x + 8 <= x1; x += 8) {
+        const __m256i a = Near8(src, width, firstTexels + x);
+        const __m256i b = Near8(src, width, secondTexels + x);
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<std::size_t>(x) * 4u));
+        const __m256i w1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<std::size_t>(x) * 4u + 16u));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - x0)),
+                            Lerp8(a, b, _mm256_permute2x128_si256(w0, w1, 0x20), _mm256_permute2x128_si256(w0, w1, 0x31)));
+    }
+    return x;
+}
+
+// Two rows mixed down by one weight, eight pixels at a time; returns how many.
+TAZZLE_AVX2 int DownAvx2(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight, int n,
+                         std::uint32_t* out) {
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Lerp8(a, b, w, w));
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
+const std::uint32_t* SpriteSampler::Across(int sourceRow, int x0, int x1, int keep) const {
+    for (AcrossRow& a : across_) {
+        if (a.sourceRow == sourceRow && a.x0 == x0 && a.x1 == x1) return a.pixels.data();
+    }
+    // The slot not holding the other row this output row mixes.
+    AcrossRow& a = across_[0].sourceRow == keep && keep >= 0 ? across_[1] : across_[0];
+    a.sourceRow = sourceRow;
+    a.x0 = x0;
+    a.x1 = x1;
+    a.pixels.resize(static_cast<std::size_t>(x1 - x0));
+    const std::uint32_t* src = &texels_[static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(texelsWidth_)];
+    const SampleTap* columns = columns_.data();
+    std::uint32_t* out = a.pixels.data();
+    int x = x0;
+#if defined(TAZZLE_HAS_AVX2_PATH)
+    if (x1 - x0 >= 8 && UseAvx2()) {
+        x = AcrossAvx2(src, texelsWidth_, columnFirsts_.data(), columnSeconds_.data(), columnWeights_.data(), x0, x1,
+                       out);
+    }
+#endif
+#if defined(__SSE2__)
+    for (; x + 4 <= x1; x += 4) {
+        const SampleTap* c = columns + x;
+        const __m128i first = _mm_setr_epi32(static_cast<int>(src[c[0].first]), static_cast<int>(src[c[1].first]),
+                                             static_cast<int>(src[c[2].first]), static_cast<int>(src[c[3].first]));
+        const __m128i second = _mm_setr_epi32(static_cast<int>(src[c[0].second]), static_cast<int>(src[c[1].second]),
+                                              static_cast<int>(src[c[2].second]), static_cast<int>(src[c[3].second]));
+        const auto* w = reinterpret_cast<const __m128i*>(&columnWeights_[static_cast<std::size_t>(x) * 4u]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x - x0)),
+                         Lerp4(first, second, _mm_loadu_si128(w), _mm_loadu_si128(w + 1)));
+    }
+#endif
+    for (; x < x1; ++x) out[x - x0] = Lerp(src[columns[x].first], src[columns[x].second], columns[x].weight);
+    return a.pixels.data();
+}
+
+void SpriteSampler::UprightRow(int y, int x0, int x1, std::uint32_t* out) const {
+    // Across first, then down, as every path does. Rows drawn one after another mostly read
+    // the same level rows, so each is resampled across once, not once per output row.
+    const SampleTap& row = rows_[static_cast<std::size_t>(y)];
+    const std::uint32_t* upper = Across(row.first, x0, x1, row.second);
+    const std::uint32_t* lower = Across(row.second, x0, x1, row.first);
+    const int n = x1 - x0;
+    int i = 0;
+#if defined(TAZZLE_HAS_AVX2_PATH)
+    if (n >= 8 && UseAvx2()) i = DownAvx2(upper, lower, row.weight, n, out);
+#endif
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi16(static_cast<short>(row.weight));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Lerp4(a, b, w, w));
+    }
+#endif
+    for (; i < n; ++i) out[i] = Lerp(upper[i], lower[i], row.weight);
+}
+
+void SpriteSampler::TurnedRow(int oy, int x0, int x1, std::uint32_t* out) const {
+    const int lastX = texelsWidth_ - 1;
+    const int lastY = texelsHeight_ - 1;
+    auto texel = [this](int x, int y) {
+        return texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsWidth_) +
+                              static_cast<std::size_t>(x)];
+    };
+    const float c = cos_;
+    const float s = sin_;
+    const float y = static_cast<float>(oy) + 0.5f - static_cast<float>(height_) * 0.5f;
+    const float x = 0.5f - static_cast<float>(width_) * 0.5f;
+    // From the screen back into the upright sprite: the inverse of a clockwise turn.
+    float u = (x * c + y * s) * flip_;
+    float v = -x * s + y * c;
+    // Texel coordinates step by a constant along a row, always from the row's start, so any
+    // part of a row comes out as it does in the whole row.
+    const float du = c * flip_;
     const float dv = -s;
-    for (int oy = 0; oy < outH; ++oy) {
-        const float y = static_cast<float>(oy) + 0.5f - static_cast<float>(outH) * 0.5f;
-        const float x = 0.5f - static_cast<float>(outW) * 0.5f;
-        // From the screen back into the upright sprite: the inverse of a clockwise turn.
-        float u = (x * c + y * s) * flip;
-        float v = -x * s + y * c;
-        std::uint32_t* row = &out[static_cast<std::size_t>(oy) * static_cast<std::size_t>(outW)];
-        for (int ox = 0; ox < outW; ++ox, u += du, v += dv) {
-            // Antialiased edges: the share of the output pixel inside the quad, per axis.
-            const float coverX = halfW - std::abs(u) + 0.5f;
-            const float coverY = halfH - std::abs(v) + 0.5f;
-            if (coverX <= 0.0f || coverY <= 0.0f) continue;
-            // Offset by a whole number of texels so the fixed-point value is never negative.
-            const auto fx = static_cast<std::int32_t>(((u + halfW) * toSrcX - 0.5f + 8.0f) * 65536.0f);
-            const auto fy = static_cast<std::int32_t>(((v + halfH) * toSrcY - 0.5f + 8.0f) * 65536.0f);
-            const int x0 = (fx >> 16) - 8;
-            const int y0 = (fy >> 16) - 8;
-            const auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xFF);
-            const auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xFF);
-            const int xa = std::clamp(x0, 0, lastX), xb = std::clamp(x0 + 1, 0, lastX);
-            const int ya = std::clamp(y0, 0, lastY), yb = std::clamp(y0 + 1, 0, lastY);
-            std::uint32_t p = Lerp(Lerp(texel(xa, ya), texel(xb, ya), wx), Lerp(texel(xa, yb), texel(xb, yb), wx), wy);
-            const float cover = std::min(coverX, 1.0f) * std::min(coverY, 1.0f);
-            if (cover < 1.0f) p = Lerp(0u, p, static_cast<std::uint32_t>(cover * 256.0f + 0.5f));
-            row[ox] = p;
-        }
+    for (int ox = 0; ox < x0; ++ox) {
+        u += du;
+        v += dv;
+    }
+    for (int ox = x0; ox < x1; ++ox, u += du, v += dv) {
+        std::uint32_t& dst = out[ox - x0];
+        dst = 0u;
+        // Antialiased edges: the share of the output pixel inside the quad, per axis.
+        const float coverX = halfW_ - std::abs(u) + 0.5f;
+        const float coverY = halfH_ - std::abs(v) + 0.5f;
+        if (coverX <= 0.0f || coverY <= 0.0f) continue;
+        // In 16.16 fixed point the texel position is exact enough for 8-bit weights and needs
+        // no floor; offset by a whole number of texels so it is never negative.
+        const auto fx = static_cast<std::int32_t>(((u + halfW_) * toSrcX_ - 0.5f + 8.0f) * 65536.0f);
+        const auto fy = static_cast<std::int32_t>(((v + halfH_) * toSrcY_ - 0.5f + 8.0f) * 65536.0f);
+        const int tx = (fx >> 16) - 8;
+        const int ty = (fy >> 16) - 8;
+        const auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xFF);
+        const auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xFF);
+        const int xa = std::clamp(tx, 0, lastX), xb = std::clamp(tx + 1, 0, lastX);
+        const int ya = std::clamp(ty, 0, lastY), yb = std::clamp(ty + 1, 0, lastY);
+        std::uint32_t p = Lerp(Lerp(texel(xa, ya), texel(xb, ya), wx), Lerp(texel(xa, yb), texel(xb, yb), wx), wy);
+        const float cover = std::min(coverX, 1.0f) * std::min(coverY, 1.0f);
+        if (cover < 1.0f) p = Lerp(0u, p, static_cast<std::uint32_t>(cover * 256.0f + 0.5f));
+        dst = p;
     }
 }
 
