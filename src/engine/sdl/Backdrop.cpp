@@ -12,6 +12,7 @@ void Backdrop::Resize(int width, int height) {
     tiles_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1);
     // Made again at the first repair that needs it.
     pixels_ = Raster();
+    memory_.reset();
     length_ = 0;
     hadLast_ = false;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/sdl/DirtyRegion.h"
@@ -47,18 +48,22 @@ public:
     bool Growing() const;
 
     std::size_t Length() const { return length_; }
-    // Pixels of kept picture, for memory figures: 0 until a repair first used it.
-    std::int64_t KeptPixels() const { return static_cast<std::int64_t>(pixels_.Width()) * pixels_.Height(); }
 
 private:
+    // Memory the system gives on first touch, so a tile costs its page faults only when it
+    // is first made, not all of them on the frame that first needs one. No pixel is read
+    // before its tile is drawn.
     void Allocate() {
-        if (pixels_.Width() != width_ || pixels_.Height() != height_) pixels_.Resize(width_, height_);
+        if (pixels_.Width() == width_ && pixels_.Height() == height_) return;
+        memory_.reset(new std::uint32_t[static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)]);
+        pixels_.Borrow(memory_.get(), width_, height_, width_);
     }
 
     int width_ = 0;
     int height_ = 0;
     int columns_ = 0;
     int rows_ = 0;
+    std::unique_ptr<std::uint32_t[]> memory_;
     Raster pixels_;
     // Per tile, how many commands its pixels hold; -1: nothing kept.
     std::vector<int> tiles_;

@@ -9,12 +9,21 @@
 #define TAZZLE_AVX2 __attribute__((target("avx2")))
 #endif
 
+#include <atomic>
+
 namespace engine::sdl {
+
+// Set to take the baseline paths even where AVX2 is there: how tests hold the two to the
+// same bytes.
+inline std::atomic<bool>& BaselineOnly() {
+    static std::atomic<bool> only{false};
+    return only;
+}
 
 inline bool UseAvx2() {
 #if defined(TAZZLE_HAS_AVX2_PATH)
     static const bool yes = __builtin_cpu_supports("avx2") != 0;
-    return yes;
+    return yes && !BaselineOnly().load(std::memory_order_relaxed);
 #else
     return false;
 #endif

@@ -28,6 +28,38 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return rb | (ag << 8);
 }
 
+// Straight RGBA bytes into premultiplied 0xAARRGGBB, four texels at a time where the CPU
+// allows, with the same rounding as one at a time; returns how many it did.
+int Premultiply(const std::uint8_t* in, int count, std::uint32_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    // Alpha is multiplied by 255, which with the rounding below leaves it as it is.
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto two = [&](__m128i texels) {
+        // R G B A per texel, red and blue then swapped into the B G R A order of memory.
+        const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, 0xC6), 0xC6);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, 0xFF), 0xFF);
+        const __m128i by = _mm_or_si128(_mm_and_si128(alpha, colourLanes), alphaLane);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(swapped, by), half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + static_cast<std::ptrdiff_t>(x) * 4));
+        const __m128i lo = two(_mm_unpacklo_epi8(texels, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(texels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)in;
+    (void)out;
+    (void)count;
+#endif
+    return x;
+}
+
 // Where output pixel i of n, drawn over `drawn` pixels at `texelsPerDrawn` level texels per
 // drawn pixel, reads.
 void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std::vector<SampleTap>& taps) {
@@ -55,7 +87,15 @@ void SpriteResampler::SetSheet(int sheet, const Atlas& atlas) {
     Sheet& s = sheets_[sheet];
     s.width = atlas.width;
     s.height = atlas.height;
-    s.rgba.assign(atlas.rgba.begin(), atlas.rgba.begin() + static_cast<std::ptrdiff_t>(needed));
+    const int count = atlas.width * atlas.height;
+    s.texels.resize(static_cast<std::size_t>(count));
+    const std::uint8_t* in = atlas.rgba.data();
+    std::uint32_t* out = s.texels.data();
+    for (int x = Premultiply(in, count, out); x < count; ++x) {
+        const std::uint8_t* t = in + static_cast<std::ptrdiff_t>(x) * 4;
+        const std::uint32_t a = t[3];
+        out[x] = (a << 24) | (Div255(t[0] * a) << 16) | (Div255(t[1] * a) << 8) | Div255(t[2] * a);
+    }
 }
 
 void SpriteResampler::ForgetSheet(int sheet) { sheets_.erase(sheet); }
@@ -89,17 +129,9 @@ const MipLevel* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& le
         MipLevel base;
         base.width = key.srcW;
         base.height = key.srcH;
-        base.pixels.resize(static_cast<std::size_t>(key.srcW) * static_cast<std::size_t>(key.srcH));
-        std::uint32_t* out = base.pixels.data();
-        for (int y = 0; y < key.srcH; ++y) {
-            const std::uint8_t* in =
-                &sheet.rgba[(static_cast<std::size_t>(key.srcY + y) * static_cast<std::size_t>(sheet.width) +
-                             static_cast<std::size_t>(key.srcX)) * 4u];
-            for (int x = 0; x < key.srcW; ++x, in += 4) {
-                const std::uint32_t a = in[3];
-                *out++ = (a << 24) | (Div255(in[0] * a) << 16) | (Div255(in[1] * a) << 8) | Div255(in[2] * a);
-            }
-        }
+        base.stride = sheet.width;
+        base.texels = &sheet.texels[static_cast<std::size_t>(key.srcY) * static_cast<std::size_t>(sheet.width) +
+                                    static_cast<std::size_t>(key.srcX)];
         levels.push_back(std::move(base));
     }
     while (static_cast<int>(levels.size()) <= level && (levels.back().width > 1 || levels.back().height > 1)) {
@@ -107,7 +139,9 @@ const MipLevel* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& le
         MipLevel next;
         next.width = (from.width + 1) / 2;
         next.height = (from.height + 1) / 2;
-        next.pixels.resize(static_cast<std::size_t>(next.width) * static_cast<std::size_t>(next.height));
+        next.owned.resize(static_cast<std::size_t>(next.width) * static_cast<std::size_t>(next.height));
+        next.texels = next.owned.data();
+        next.stride = next.width;
         for (int y = 0; y < next.height; ++y) {
             for (int x = 0; x < next.width; ++x) {
                 std::uint32_t sum[4] = {0, 0, 0, 0};
@@ -118,16 +152,14 @@ const MipLevel* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& le
                         const int sx = 2 * x + dx;
                         const int sy = 2 * y + dy;
                         if (sx >= from.width || sy >= from.height) continue;
-                        const std::uint32_t p =
-                            from.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(from.width) +
-                                        static_cast<std::size_t>(sx)];
+                        const std::uint32_t p = from.Row(sy)[sx];
                         for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFFu;
                         ++count;
                     }
                 }
                 std::uint32_t packed = 0;
                 for (int c = 0; c < 4; ++c) packed |= ((sum[c] + count / 2) / count) << (8 * c);
-                next.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(next.width) + static_cast<std::size_t>(x)] =
+                next.owned[static_cast<std::size_t>(y) * static_cast<std::size_t>(next.width) + static_cast<std::size_t>(x)] =
                     packed;
             }
         }
@@ -155,9 +187,10 @@ bool SpriteResampler::Prepare(const SpriteKey& key, SpriteSampler& sampler) {
     const MipLevel* level = Mip(sheetIt->second, key, halvings);
     if (level == nullptr) return false;
 
-    sampler.texels_ = level->pixels.data();
+    sampler.texels_ = level->texels;
     sampler.texelsWidth_ = level->width;
     sampler.texelsHeight_ = level->height;
+    sampler.texelsStride_ = level->stride;
     for (auto& a : sampler.across_) a.sourceRow = -1;
     sampler.width_ = outW;
     sampler.height_ = outH;
@@ -206,6 +239,7 @@ bool SpriteSampler::Stretch(const std::uint32_t* pixels, int width, int height, 
     out.texels_ = pixels;
     out.texelsWidth_ = width;
     out.texelsHeight_ = height;
+    out.texelsStride_ = width;
     out.width_ = outWidth;
     out.height_ = outHeight;
     out.turned_ = false;
@@ -236,7 +270,7 @@ void SpriteSampler::Row(int y, int x0, int x1, std::uint32_t* out) const {
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
     if (copy_) {
-        std::memcpy(out, &texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsWidth_) +
+        std::memcpy(out, &texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsStride_) +
                                          static_cast<std::size_t>(x0)],
                     static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
     } else if (turned_) {
@@ -348,7 +382,7 @@ const std::uint32_t* SpriteSampler::Across(int sourceRow, int x0, int x1, int ke
     a.x0 = x0;
     a.x1 = x1;
     a.pixels.resize(static_cast<std::size_t>(x1 - x0));
-    const std::uint32_t* src = &texels_[static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(texelsWidth_)];
+    const std::uint32_t* src = &texels_[static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(texelsStride_)];
     const SampleTap* columns = columns_.data();
     std::uint32_t* out = a.pixels.data();
     int x = x0;
@@ -400,7 +434,7 @@ void SpriteSampler::TurnedRow(int oy, int x0, int x1, std::uint32_t* out) const 
     const int lastX = texelsWidth_ - 1;
     const int lastY = texelsHeight_ - 1;
     auto texel = [this](int x, int y) {
-        return texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsWidth_) +
+        return texels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(texelsStride_) +
                               static_cast<std::size_t>(x)];
     };
     const float c = cos_;

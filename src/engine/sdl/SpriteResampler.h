@@ -30,7 +30,12 @@ struct SpriteKey {
 struct MipLevel {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB
+    // Premultiplied 0xAARRGGBB, rows `stride` apart: the region itself is read where it lies
+    // in the sheet; its halvings are its own.
+    const std::uint32_t* texels = nullptr;
+    int stride = 0;
+    std::vector<std::uint32_t> owned;
+    const std::uint32_t* Row(int y) const { return texels + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
 // Where one output pixel (a column or a row) reads its level: two texels and the weight of
@@ -68,10 +73,11 @@ private:
     const std::uint32_t* Across(int sourceRow, int x0, int x1, int keep) const;
     void TurnedRow(int y, int x0, int x1, std::uint32_t* out) const;
 
-    // The level read: texels row after row.
+    // The level read: texels, rows `texelsStride_` apart.
     const std::uint32_t* texels_ = nullptr;
     int texelsWidth_ = 0;
     int texelsHeight_ = 0;
+    int texelsStride_ = 0;
     int width_ = 0;
     int height_ = 0;
     bool copy_ = false;  // the region itself, texel for pixel
@@ -101,8 +107,8 @@ public:
     // Room around a turned sprite for its antialiased edge.
     static constexpr int kTurnPadding = 1;
 
-    // Keeps the sheet's pixels (straight alpha RGBA, as in Atlas) for resampling. A sheet with
-    // fewer bytes than its size needs is dropped.
+    // Keeps the sheet's pixels (straight alpha RGBA, as in Atlas), premultiplied, for
+    // resampling. A sheet with fewer bytes than its size needs is dropped.
     void SetSheet(int sheet, const Atlas& atlas);
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return sheets_.count(sheet) != 0; }
@@ -123,7 +129,9 @@ private:
     struct Sheet {
         int width = 0;
         int height = 0;
-        std::vector<std::uint8_t> rgba;  // straight alpha, as uploaded
+        // Premultiplied as it is taken in, so a region is drawn from where it lies with no
+        // copy of its own.
+        std::vector<std::uint32_t> texels;
         // Per region, the region itself premultiplied and, as far as asked for, its halvings;
         // a deque, so samplers keep pointing at their level while deeper ones are added.
         std::map<std::tuple<int, int, int, int>, std::deque<MipLevel>> mips;
