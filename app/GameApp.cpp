@@ -1,6 +1,9 @@
 #include "GameApp.h"
 
+#include <time.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -79,6 +82,15 @@ public:
 private:
     Clock::time_point next_ = Clock::now();
 };
+
+void WriteClock(const char* path) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (std::FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fclose(f);
+    }
+}
 
 }  // namespace
 
@@ -182,11 +194,18 @@ int RunGame(const Options& options) {
         content::InstallArt(e);
         e.SetSceneBuilder(content::BuildGameScene);
         e.LoadScene();
+        // Benchmarks time a fresh process to its first drawn frame: with this variable naming a
+        // file, the moment that frame was shown is written there (CLOCK_MONOTONIC, in ns).
+        const char* firstFrameClock = std::getenv("TAZZLE_FIRST_FRAME_CLOCK");
         StepFn step = [&](bool draw) {
             if (options.frameStats) {
                 frameStats.Step(e, draw);
             } else {
                 e.Step(draw);
+            }
+            if (draw && firstFrameClock != nullptr) {
+                WriteClock(firstFrameClock);
+                firstFrameClock = nullptr;
             }
         };
         if (options.autoplay) {

@@ -1,9 +1,21 @@
 // Frame cost of a full board at rest (headless), and the start-up time to the first drawn
-// frame with the real SDL backend under the offscreen driver, beside a bare SDL window.
+// frame with the real SDL backend under the offscreen driver, beside a bare SDL window: in
+// this process, and as fresh processes (the game binary against a bare window program),
+// which is what a player waits for: libraries loaded, art drawn, sounds made, first frame.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <time.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -102,6 +114,77 @@ void BM_BareSdlWindowFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareSdlWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+extern "C" char** environ;
+
+double MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Runs `argv` to its end; false when it could not start or failed. Adds its CPU time (user
+// and system, to its end) to `cpuMs`, and the time from its start to its first frame, as
+// it reports it, to `firstFrameMs`.
+bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& firstFrameMs) {
+    const std::string clock = (std::filesystem::temp_directory_path() / "tazzle-bench-first-frame").string();
+    std::filesystem::remove(clock);
+    setenv("TAZZLE_FIRST_FRAME_CLOCK", clock.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    pid_t pid = 0;
+    const double started = MonotonicMs();
+    const bool spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+    unsetenv("TAZZLE_FIRST_FRAME_CLOCK");
+    if (!spawned) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    long long shown = 0;
+    if (std::FILE* f = std::fopen(clock.c_str(), "r")) {
+        if (std::fscanf(f, "%lld", &shown) != 1) shown = 0;
+        std::fclose(f);
+    }
+    if (shown <= 0) return false;
+    firstFrameMs += static_cast<double>(shown) * 1e-6 - started;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
+    cpuMs += ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The time reported is the whole process, to its end; `first_frame_ms` is what a player waits
+// for, from the start of the process to its first frame on screen.
+void ColdStart(benchmark::State& state, const std::vector<std::string>& args) {
+    UseOffscreenDriver();
+    double cpuMs = 0.0;
+    double firstFrameMs = 0.0;
+    for (auto _ : state) {
+        if (!RunProcess(args, cpuMs, firstFrameMs)) {
+            state.SkipWithError(("could not run " + args[0] + " to its first frame").c_str());
+            return;
+        }
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpuMs / n;
+    state.counters["first_frame_ms"] = firstFrameMs / n;
+}
+
+// `tazzle --frames 1` on a fresh data folder: the window opens, the first frame is drawn and
+// the game quits cleanly (and saves).
+void BM_ColdStartToFirstDrawnFrame(benchmark::State& state) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "tazzle-bench-cold-start").string();
+    std::filesystem::remove_all(dir);
+    ColdStart(state, {TAZZLE_BINARY, "--data-dir", dir, "--frames", "1", "--seed", "1"});
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_ColdBareSdlWindowFirstFrame(benchmark::State& state) { ColdStart(state, {TAZZLE_BARE_WINDOW}); }
+BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/GameSounds.h"
+#include "content/MusicStarter.h"
 #include "content/Layout.h"
 #include "content/Notices.h"
 #include "content/Screens.h"
@@ -74,11 +75,18 @@ void BuildPersistentObjects(Engine& e) {
     GameObject* music = e.CreateObject("DontDestroyOnloadObject");
     music->AddComponent<tazzle::DontDestroyOnloadObject>();
     auto* source = music->AddComponent<engine::AudioSource>();
-    // Without a sound device the loop would be made for nobody, at the cost of the start-up.
-    if (e.backend().Audio().Available()) source->clip = &Music();
     source->loop = true;
     source->volume = 0.6f;
     source->playOnAwake = true;
+    // Without a sound device the loop would be made for nobody. With one, it is made while the
+    // game runs, unless an earlier game of this process made it already.
+    if (e.backend().Audio().Available()) {
+        if (SharedMusic().Done()) {
+            source->clip = &SharedMusic().Clip();
+        } else {
+            music->AddComponent<MusicStarter>()->source = source;
+        }
+    }
 }
 
 void BuildCamera(Engine& e, const SkinPalette& skin) {
@@ -109,7 +117,7 @@ void BuildBoardBackground(Engine& e) {
 }
 
 void BuildBoard(Engine& e, GameObject* canvas) {
-    const GameSounds& sounds = Sounds();
+    const GameSounds& sounds = Sounds(e.backend().Audio().Available());
 
     GameObject* rotator = e.CreateObject("Rotator");
     rotator->transform().localPosition = RestingSpot();

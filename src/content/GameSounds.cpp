@@ -1,6 +1,7 @@
 #include "content/GameSounds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -103,22 +104,28 @@ std::vector<float> Chirp(float from, float to, float seconds, float level) {
     return out;
 }
 
+// Where each note of the loop goes: a hundred, cheap to list, and all of the making.
+struct PlacedNote {
+    size_t first = 0;
+    size_t count = 0;
+    Note note;
+};
+
 // A calm loop: four bars of soft pad chords under a plucked arpeggio, 96 beats a minute.
 // Every note starts and ends inside the loop, so it repeats without a click.
-std::vector<float> MusicLoop() {
+std::vector<PlacedNote> MusicNotes(size_t& samples) {
     constexpr float kBeat = 60.0f / 96.0f;
     constexpr int kBars = 8;
     const float total = kBars * 4 * kBeat;
-    std::vector<float> out(static_cast<size_t>(total * kRate), 0.0f);
+    samples = static_cast<size_t>(total * kRate);
+    std::vector<PlacedNote> notes;
     // I - vi - IV - V in C major, twice; chord tones as MIDI notes.
     const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     auto freq = [](int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); };
     auto add = [&](float start, float length, float f, float level, float attack, float decay, bool soft) {
         length = std::min(length, total - start);  // fades out before the loop comes round
-        auto first = static_cast<size_t>(start * kRate);
-        auto count = static_cast<size_t>(length * kRate);
         Note note{f, level, attack, decay, 20.0f, soft ? 0.2f : 0.5f, soft ? 0.0f : 0.25f, soft ? 0.3f : 0.0f};
-        AddNote(out, first, count, note);
+        notes.push_back({static_cast<size_t>(start * kRate), static_cast<size_t>(length * kRate), note});
     };
     for (int bar = 0; bar < kBars; ++bar) {
         const int* chord = chords[bar % 4];
@@ -133,7 +140,7 @@ std::vector<float> MusicLoop() {
                 false);
         }
     }
-    return out;
+    return notes;
 }
 
 void Mix(std::vector<float>& into, const std::vector<float>& add, float at) {
@@ -142,37 +149,86 @@ void Mix(std::vector<float>& into, const std::vector<float>& add, float at) {
     for (size_t i = 0; i < add.size(); ++i) into[start + i] += add[i];
 }
 
-engine::AudioClip Clip(const char* name, std::vector<float> samples) {
+engine::AudioClip MakeClip(const char* name, std::vector<float> samples) {
     return {name, std::make_shared<const std::vector<float>>(std::move(samples))};
 }
 
-GameSounds Make() {
+// Without a sound device only the names: the game logs what it would play.
+GameSounds Make(bool audible) {
+    auto clip = [audible](const char* name, auto&& samples) {
+        return audible ? MakeClip(name, samples()) : engine::AudioClip{name, nullptr};
+    };
     GameSounds s;
-    s.merge = Clip("merge", Bell(880.0f, 0.35f, 0.35f));
-    std::vector<float> max = Bell(660.0f, 0.6f, 0.3f);
-    Mix(max, Bell(990.0f, 0.6f, 0.25f), 0.08f);
-    Mix(max, Bell(1320.0f, 0.7f, 0.22f), 0.16f);
-    s.maxHex = Clip("max_hex", std::move(max));
-    s.land = Clip("land", Bell(220.0f, 0.18f, 0.4f));
-    s.rotate = Clip("rotate", Chirp(500.0f, 760.0f, 0.07f, 0.18f));
-    std::vector<float> coin = Bell(1568.0f, 0.25f, 0.2f);
-    Mix(coin, Bell(2093.0f, 0.3f, 0.2f), 0.06f);
-    s.coin = Clip("coin", std::move(coin));
-    s.bombAppear = Clip("bomb_appear", Chirp(300.0f, 1200.0f, 0.25f, 0.2f));
-    s.blast = Clip("blast", Blast(0.6f, 0.5f));
+    s.merge = clip("merge", [] { return Bell(880.0f, 0.35f, 0.35f); });
+    s.maxHex = clip("max_hex", [] {
+        std::vector<float> max = Bell(660.0f, 0.6f, 0.3f);
+        Mix(max, Bell(990.0f, 0.6f, 0.25f), 0.08f);
+        Mix(max, Bell(1320.0f, 0.7f, 0.22f), 0.16f);
+        return max;
+    });
+    s.land = clip("land", [] { return Bell(220.0f, 0.18f, 0.4f); });
+    s.rotate = clip("rotate", [] { return Chirp(500.0f, 760.0f, 0.07f, 0.18f); });
+    s.coin = clip("coin", [] {
+        std::vector<float> coin = Bell(1568.0f, 0.25f, 0.2f);
+        Mix(coin, Bell(2093.0f, 0.3f, 0.2f), 0.06f);
+        return coin;
+    });
+    s.bombAppear = clip("bomb_appear", [] { return Chirp(300.0f, 1200.0f, 0.25f, 0.2f); });
+    s.blast = clip("blast", [] { return Blast(0.6f, 0.5f); });
     return s;
 }
 
 }  // namespace
 
-const GameSounds& Sounds() {
-    static const GameSounds sounds = Make();
+const GameSounds& Sounds(bool audible) {
+    if (!audible) {
+        static const GameSounds silent = Make(false);
+        return silent;
+    }
+    static const GameSounds sounds = Make(true);
     return sounds;
 }
 
+struct MusicLoopMaker::Work {
+    std::vector<PlacedNote> notes;
+    std::vector<float> samples;
+    size_t next = 0;
+};
+
+MusicLoopMaker::MusicLoopMaker() : work_(std::make_unique<Work>()) {}
+
+MusicLoopMaker::~MusicLoopMaker() = default;
+
+bool MusicLoopMaker::Make(double budgetSeconds) {
+    if (work_ == nullptr) return true;
+    if (work_->notes.empty()) {
+        // The samples are 3.5 MB; taken only once the making starts.
+        size_t samples = 0;
+        work_->notes = MusicNotes(samples);
+        work_->samples.assign(samples, 0.0f);
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    do {
+        const PlacedNote& n = work_->notes[work_->next++];
+        AddNote(work_->samples, n.first, n.count, n.note);
+    } while (work_->next < work_->notes.size() && Clock::now() < until);
+    if (work_->next < work_->notes.size()) return false;
+    clip_ = MakeClip("music", std::move(work_->samples));
+    work_.reset();
+    return true;
+}
+
+MusicLoopMaker& SharedMusic() {
+    static MusicLoopMaker maker;
+    return maker;
+}
+
 const engine::AudioClip& Music() {
-    static const engine::AudioClip music = Clip("music", MusicLoop());
-    return music;
+    MusicLoopMaker& maker = SharedMusic();
+    while (!maker.Make(1.0)) {
+    }
+    return maker.Clip();
 }
 
 }  // namespace content

@@ -427,7 +427,7 @@ GameObject* BuildDailyBonus(Engine& e, GameObject* canvas, const SkinPalette& sk
 void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinAnimTemplate = CoinFlightTemplate();
-    canvas->AddComponent<engine::AudioSource>()->clip = &Sounds().coin;
+    canvas->AddComponent<engine::AudioSource>()->clip = &Sounds(e.backend().Audio().Available()).coin;
     canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate();
     auto* panels = canvas->GetComponent<tazzle::PanelManager>();
     panels->hudPanel = BuildHud(e, canvas, skin);

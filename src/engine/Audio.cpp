@@ -33,6 +33,7 @@ void AudioSource::Play() {
     if (clip == nullptr) return;
     AudioOut& out = engine().backend().Audio();
     if (voice_ != 0) out.Stop(voice_);
+    paused_ = false;
     voice_ = out.Play(clip->samples, EffectiveVolume(1.0f), loop);
     engine().LogSound(clip->name);
 }
@@ -55,10 +56,12 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() {
+    paused_ = true;
     if (voice_ != 0) engine().backend().Audio().Pause(voice_);
 }
 
 void AudioSource::UnPause() {
+    paused_ = false;
     if (voice_ != 0) engine().backend().Audio().Resume(voice_);
 }
 

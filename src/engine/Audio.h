@@ -33,6 +33,9 @@ public:
     void Stop();
     void Pause();
     void UnPause();
+    // Paused and not played since, whether or not anything was playing: a clip that arrives
+    // late can start where a pause would have left it.
+    bool paused() const { return paused_; }
     bool isPlaying() const;
     void ApplyVolume();  // after the master volume or this source's volume changed
 
@@ -42,6 +45,7 @@ public:
 private:
     float EffectiveVolume(float scale) const;
     bool mute_ = false;
+    bool paused_ = false;
     int voice_ = 0;
     std::vector<std::pair<int, float>> oneShots_;
 };

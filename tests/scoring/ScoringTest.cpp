@@ -1,6 +1,8 @@
 // Score and best scores, combos, and coins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/GameSounds.h"
 #include "engine/RectTransform.h"
 #include "game/board/HexGridManager.h"
@@ -144,7 +146,11 @@ TEST(Coins, ARunOfCoinsRestartsTheOneCoinSoundInsteadOfPilingUpVoices) {
         for (const auto& [id, voice] : voices) n += voice.samples == content::Sounds().coin.samples ? 1 : 0;
         return n;
     };
-    size_t logged = run.engine().soundLog().size();
+    auto coinsHeard = [&] {
+        return std::count_if(run.engine().soundLog().begin(), run.engine().soundLog().end(),
+                             [](const auto& played) { return played.clip == "coin"; });
+    };
+    const auto logged = coinsHeard();
     run.board().StartSequence(run.board().CallEarnHex({1.0f, 3.0f}, 5));  // a combo's coins, 0.05 s apart
     int most = 0;
     for (int frame = 0; frame < 20; ++frame) {
@@ -152,7 +158,7 @@ TEST(Coins, ARunOfCoinsRestartsTheOneCoinSoundInsteadOfPilingUpVoices) {
         run.Step();
     }
     EXPECT_EQ(most, 1) << "each new coin starts the sound over";
-    EXPECT_EQ(run.engine().soundLog().size(), logged + 5) << "and every coin is heard";
+    EXPECT_EQ(coinsHeard(), logged + 5) << "and every coin is heard";
 }
 
 TEST(Combos, FromTheThirdMergeOnEachMergeIsACombo) {

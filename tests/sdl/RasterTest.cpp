@@ -1,14 +1,18 @@
 // The CPU side of the SDL backend: which rectangles a new frame must repair, how pixels are
-// blended into the kept picture, and how sprites are resampled from their sheet.
+// blended into the kept picture, and how sprites are resampled from their sheet. The pixel
+// loops have a baseline and a wider path; both must give the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/sdl/Cpu.h"
 #include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SpriteResampler.h"
@@ -23,7 +27,42 @@ using engine::sdl::PixelRect;
 using engine::sdl::Raster;
 using engine::sdl::SpriteKey;
 using engine::sdl::SpriteResampler;
+using engine::sdl::SpriteSampler;
 using engine::sdl::Tint;
+
+// Takes the baseline pixel loops while alive, and gives back whatever was set before.
+class BaselineScope {
+public:
+    explicit BaselineScope(bool baseline) : before_(engine::sdl::BaselineOnly().load()) {
+        engine::sdl::BaselineOnly() = baseline;
+    }
+    ~BaselineScope() { engine::sdl::BaselineOnly() = before_; }
+    BaselineScope(const BaselineScope&) = delete;
+    BaselineScope& operator=(const BaselineScope&) = delete;
+
+private:
+    bool before_;
+};
+
+bool HasAvx2() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+// The paths this processor can take: the baseline always, the wider one where it has AVX2.
+struct Path {
+    const char* name;
+    bool baseline;
+};
+
+std::vector<Path> Paths() {
+    std::vector<Path> paths = {{"baseline", true}};
+    if (HasAvx2()) paths.push_back({"AVX2", false});
+    return paths;
+}
 
 // ---- the damage between two frames ----------------------------------------------------------
 
@@ -266,6 +305,110 @@ TEST(Raster, ClipsToTheRectangleAndTheRasterAndFillsSeeThrough) {
     EXPECT_NEAR(Channel(raster.Row(4)[6], 0), 127, 1);
 }
 
+// Every pixel a colour of its own, so a blend that reads the wrong one shows.
+void Patterned(Raster& raster) {
+    for (int y = 0; y < raster.Height(); ++y) {
+        for (int x = 0; x < raster.Width(); ++x) {
+            const Tint c{static_cast<std::uint8_t>(x * 23 + y * 7), static_cast<std::uint8_t>(x * 5 + y * 61),
+                         static_cast<std::uint8_t>(200 - x * 3 - y), 255};
+            raster.Fill({x, y, x + 1, y + 1}, {x, y, x + 1, y + 1}, c);
+        }
+    }
+}
+
+::testing::AssertionResult SameBytes(const Raster& a, const Raster& b) {
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.Row(y)[x] != b.Row(y)[x]) {
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex << a.Row(y)[x]
+                                                     << " against " << b.Row(y)[x];
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Raster, ARunOfPixelsDrawsWhatAPictureOfThemDraws) {
+    // Rows of every kind: wholly clear, wholly opaque, see-through, and clear and opaque
+    // stretches of every length around see-through edges.
+    PixelImage image;
+    image.width = 37;
+    image.height = 6;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            int a = 0;
+            if (y == 1) a = 255;
+            if (y == 2) a = (x * 41 + 13) % 256;
+            if (y >= 3) {
+                const int stretch = (x * (y - 1)) / 7 % 3;
+                a = stretch == 0 ? 0 : stretch == 1 ? 255 : (x * 29) % 255 + 1;
+            }
+            image.pixels.push_back(Premultiplied((x * 97) % 256, (y * 71 + x) % 256, (x * 13) % 256, a));
+        }
+    }
+    engine::sdl::IndexRows(image);
+    const Tint tints[] = {{255, 255, 255, 255}, {255, 255, 255, 90}, {200, 40, 90, 255}, {10, 250, 130, 160}};
+    for (const Path& path : Paths()) {
+        BaselineScope scope(path.baseline);
+        for (const Tint& tint : tints) {
+            // Inside, hanging off the left and hanging off the right.
+            for (int x : {3, -5, 25}) {
+                SCOPED_TRACE(std::string(path.name) + " tint a " + std::to_string(tint.a) + " at x " +
+                             std::to_string(x));
+                Raster picture, runs;
+                for (Raster* r : {&picture, &runs}) {
+                    r->Resize(48, 8);
+                    Patterned(*r);
+                }
+                picture.Draw(image, x, 1, {0, 0, 48, 8}, tint);
+                for (int y = 0; y < image.height; ++y) {
+                    runs.DrawRun(&image.pixels[static_cast<std::size_t>(y * image.width)], x, 1 + y, image.width, tint);
+                }
+                EXPECT_TRUE(SameBytes(picture, runs));
+            }
+        }
+    }
+}
+
+TEST(Raster, FillsAndBlendsGiveTheSameBytesOnEveryPath) {
+    if (!HasAvx2()) GTEST_SKIP() << "this processor has only the baseline paths";
+    PixelImage image;
+    image.width = 45;
+    image.height = 1;
+    for (int x = 0; x < image.width; ++x) {
+        image.pixels.push_back(Premultiplied((x * 97) % 256, (x * 31) % 256, 255, x % 9 == 0 ? 0 : (x * 53) % 256));
+    }
+    const Tint fills[] = {{255, 0, 0, 1}, {0, 0, 0, 140}, {40, 200, 90, 128}, {255, 255, 255, 254}};
+    const Tint tints[] = {{255, 255, 255, 255}, {128, 255, 0, 128}};
+    // Widths around the eight- and four-at-a-time steps, from an odd column.
+    for (int width : {1, 4, 7, 8, 9, 15, 16, 17, 33, 45}) {
+        for (const Tint& fill : fills) {
+            for (const Tint& tint : tints) {
+                SCOPED_TRACE("width " + std::to_string(width) + " fill a " + std::to_string(fill.a) + " tint a " +
+                             std::to_string(tint.a));
+                Raster wide, baseline;
+                for (Raster* r : {&wide, &baseline}) {
+                    BaselineScope scope(r == &baseline);
+                    r->Resize(48, 3);
+                    Patterned(*r);
+                    r->Fill({1, 0, 1 + width, 2}, {0, 0, 48, 3}, fill);
+                    r->DrawRun(image.pixels.data(), 2, 2, width, tint);
+                }
+                EXPECT_TRUE(SameBytes(wide, baseline));
+                // And a see-through fill is what it should be, not only the same both ways.
+                Raster reference;
+                reference.Resize(48, 3);
+                Patterned(reference);
+                for (int x = 1; x < 1 + width; ++x) {
+                    const std::uint32_t want =
+                        Expected(Premultiplied(fill.r, fill.g, fill.b, fill.a), reference.Row(1)[x], Tint{});
+                    for (int shift : {0, 8, 16}) EXPECT_NEAR(Channel(wide.Row(1)[x], shift), Channel(want, shift), 1);
+                }
+            }
+        }
+    }
+}
+
 // ---- resampling -----------------------------------------------------------------------------
 
 engine::Atlas Sheet(int w, int h, const std::function<std::array<int, 4>(int, int)>& at) {
@@ -291,6 +434,27 @@ TEST(SpriteResampler, ACopyAtItsOwnSizeIsTheRegionPremultiplied) {
     ASSERT_EQ(h, 2);
     EXPECT_EQ(out[0], Premultiplied(60, 60, 200, 128));
     EXPECT_EQ(out[3], Premultiplied(120, 120, 200, 128));
+}
+
+TEST(SpriteResampler, EveryAlphaIsPremultipliedWithOneRounding) {
+    // Every alpha with colours across the range, on a sheet whose texel count leaves some
+    // over after the four-at-a-time steps.
+    const int w = 257, h = 3;
+    SpriteResampler resampler;
+    auto texel = [](int x, int y) {
+        return std::array<int, 4>{(x * 7 + y * 90) % 256, 255 - x % 256, (x * 131) % 256, x % 256};
+    };
+    resampler.SetSheet(1, Sheet(w, h, texel));
+    std::vector<std::uint32_t> out;
+    int ow = 0, oh = 0;
+    ASSERT_TRUE(resampler.Render(SpriteKey{1, 0, 0, w, h, w, h, 0.0f, false}, out, ow, oh));
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::array<int, 4> t = texel(x, y);
+            ASSERT_EQ(out[static_cast<std::size_t>(y * w + x)], Premultiplied(t[0], t[1], t[2], t[3])) << x << "," << y;
+        }
+    }
 }
 
 TEST(SpriteResampler, ShrinkingAveragesAndNeverReadsOutsideTheRegion) {
@@ -340,6 +504,195 @@ TEST(SpriteResampler, ATurnedSpriteIsBoxedAndRefusesAbsurdSizes) {
     EXPECT_FALSE(resampler.Render(SpriteKey{1, 0, 0, 8, 4, 8, 4, 0.0f, false}, out, w, h));  // no such sheet
     resampler.SetSheet(1, Sheet(8, 4, [](int, int) { return std::array<int, 4>{1, 2, 3, 255}; }));
     EXPECT_FALSE(resampler.Render(SpriteKey{1, 4, 0, 8, 4, 8, 4, 0.0f, false}, out, w, h));  // region off the sheet
+}
+
+// Neighbouring texels all differ, in colour and in alpha, with wholly clear and wholly
+// opaque patches, so a row read from the wrong texel, level or column shows.
+engine::Atlas BusySheet() {
+    return Sheet(64, 64, [](int x, int y) {
+        const int patch = (x / 8 + y / 8) % 3;
+        const int a = patch == 0 ? 255 : patch == 1 ? 0 : (x * 29 + y * 13) % 256;
+        return std::array<int, 4>{(x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y * 3) % 256, a};
+    });
+}
+
+struct RowCase {
+    const char* what;
+    SpriteKey key;
+};
+
+const RowCase kRowCases[] = {
+    {"at its own size", {1, 3, 5, 21, 19, 21, 19, 0.0f, false}},
+    {"at its own size, flipped", {1, 3, 5, 21, 19, 21, 19, 0.0f, true}},
+    {"upscaled", {1, 3, 5, 21, 19, 50, 43, 0.0f, false}},
+    {"upscaled, flipped", {1, 3, 5, 21, 19, 50, 43, 0.0f, true}},
+    {"slightly shrunk", {1, 2, 1, 48, 40, 43, 37, 0.0f, false}},
+    {"stretched one way, squeezed the other", {1, 4, 4, 30, 50, 55, 21, 0.0f, false}},
+    {"halved and more", {1, 0, 0, 61, 59, 27, 25, 0.0f, false}},
+    {"to a few pixels", {1, 0, 0, 64, 64, 6, 9, 0.0f, true}},
+    {"turned a little", {1, 3, 5, 21, 19, 30, 27, 7.5f, false}},
+    {"turned a quarter", {1, 3, 5, 21, 19, 30, 27, 90.0f, false}},
+    {"turned half, flipped", {1, 3, 5, 21, 19, 30, 27, 180.0f, true}},
+    {"turned back and shrunk", {1, 0, 0, 60, 60, 25, 31, -47.0f, false}},
+    {"turned three quarters and more, upscaled", {1, 3, 5, 21, 19, 44, 40, 271.5f, false}},
+};
+
+// Where a row piece goes: row y, columns [x0, x1).
+struct Piece {
+    int y, x0, x1;
+};
+
+// The orders in which the backend asks for pieces of one picture within a frame. The same
+// sampler is readied once a frame and serves every area the sprite is drawn in.
+std::vector<std::pair<std::string, std::vector<Piece>>> Orders(int w, int h) {
+    std::vector<std::pair<std::string, std::vector<Piece>>> orders;
+    // Areas one after another, each a piece of columns down every row: pieces of every length
+    // up to 20 from every odd column.
+    std::vector<Piece> areas;
+    for (int x0 = 1; x0 < w; x0 += 2) {
+        for (int n = 1; n <= 20; ++n) {
+            for (int y = 0; y < h; ++y) areas.push_back({y, x0, x0 + n});
+        }
+    }
+    orders.emplace_back("pieces of every length from odd columns, each down every row", std::move(areas));
+    // A repair cut into bands by the backdrop's tiles, each band drawn in two runs of tiles.
+    for (int top = 1; top <= 3; ++top) {
+        for (int split = 1; split < w; split += 6) {
+            std::vector<Piece> bands;
+            for (int y0 = 0; y0 < h; y0 = y0 == 0 ? top : y0 + 4) {
+                const int y1 = std::min(h, y0 == 0 ? top : y0 + 4);
+                for (const auto& [x0, x1] : {std::pair{0, split}, std::pair{split, w}}) {
+                    for (int y = y0; y < y1; ++y) bands.push_back({y, x0, x1});
+                }
+            }
+            orders.emplace_back("bands from row " + std::to_string(top) + ", runs split at " + std::to_string(split),
+                                std::move(bands));
+        }
+    }
+    // Two changed areas side by side, the first reaching only the sprite's top rows.
+    for (int rows = 1; rows <= 3; ++rows) {
+        for (int split = 1; split < w; split += 6) {
+            std::vector<Piece> two;
+            for (int y = 0; y < std::min(rows, h); ++y) two.push_back({y, 0, split});
+            for (int y = 0; y < h; ++y) two.push_back({y, split, w});
+            orders.emplace_back("the top " + std::to_string(rows) + " rows left of " + std::to_string(split) +
+                                    ", then every row right of it",
+                                std::move(two));
+        }
+    }
+    return orders;
+}
+
+TEST(SpriteSampler, AnyPieceOfAnyRowIsThePictureRenderMakes) {
+    SpriteResampler resampler;
+    resampler.SetSheet(1, BusySheet());
+    for (const Path& path : Paths()) {
+        BaselineScope scope(path.baseline);
+        for (const RowCase& c : kRowCases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + c.what);
+            std::vector<std::uint32_t> whole;
+            int w = 0, h = 0;
+            ASSERT_TRUE(resampler.Render(c.key, whole, w, h));
+            for (const auto& [order, pieces] : Orders(w, h)) {
+                SpriteSampler sampler;
+                ASSERT_TRUE(resampler.Prepare(c.key, sampler));
+                ASSERT_EQ(sampler.Width(), w);
+                ASSERT_EQ(sampler.Height(), h);
+                int wrong = 0;
+                std::vector<std::uint32_t> row(static_cast<std::size_t>(w) + 20u);
+                for (const Piece& p : pieces) {
+                    const int x1 = std::min(p.x1, w);
+                    sampler.Row(p.y, p.x0, x1, row.data());
+                    for (int x = p.x0; x < x1; ++x) {
+                        const std::uint32_t want = whole[static_cast<std::size_t>(p.y * w + x)];
+                        const std::uint32_t got = row[static_cast<std::size_t>(x - p.x0)];
+                        if (got != want && wrong++ == 0) {
+                            ADD_FAILURE() << order << ": row " << p.y << " [" << p.x0 << ", " << x1 << ") pixel " << x
+                                          << " is " << std::hex << got << ", the picture has " << want;
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << order;
+            }
+        }
+    }
+}
+
+TEST(SpriteSampler, BothPathsMakeTheSamePictures) {
+    if (!HasAvx2()) GTEST_SKIP() << "this processor has only the baseline paths";
+    SpriteResampler resampler;
+    resampler.SetSheet(1, BusySheet());
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> wide, baseline;
+        int w = 0, h = 0;
+        ASSERT_TRUE(resampler.Render(c.key, wide, w, h));
+        {
+            BaselineScope scope(true);
+            ASSERT_TRUE(resampler.Render(c.key, baseline, w, h));
+        }
+        ASSERT_EQ(wide.size(), baseline.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            if (wide[i] != baseline[i] && differ++ == 0) {
+                ADD_FAILURE() << "pixel " << i % static_cast<std::size_t>(w) << "," << i / static_cast<std::size_t>(w)
+                              << " is " << std::hex << wide[i] << " on the wide path, " << baseline[i]
+                              << " on the baseline";
+            }
+        }
+        EXPECT_EQ(differ, 0) << "of " << wide.size() << " pixels";
+    }
+}
+
+TEST(SpriteSampler, AFlippedUprightSpriteIsTheMirrorImageOfItself) {
+    SpriteResampler resampler;
+    resampler.SetSheet(1, BusySheet());
+    for (const Path& path : Paths()) {
+        BaselineScope scope(path.baseline);
+        for (const RowCase& c : kRowCases) {
+            if (c.key.angleDeg != 0.0f) continue;
+            SCOPED_TRACE(std::string(path.name) + ", " + c.what);
+            SpriteKey flipped = c.key;
+            flipped.flipX = true;
+            SpriteKey upright = c.key;
+            upright.flipX = false;
+            std::vector<std::uint32_t> mirror, plain;
+            int w = 0, h = 0;
+            ASSERT_TRUE(resampler.Render(flipped, mirror, w, h));
+            ASSERT_TRUE(resampler.Render(upright, plain, w, h));
+            int wrong = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t got = mirror[static_cast<std::size_t>(y * w + x)];
+                    const std::uint32_t want = plain[static_cast<std::size_t>(y * w + (w - 1 - x))];
+                    if (got != want && wrong++ == 0) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got << ", its mirror "
+                                      << want;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
+        }
+    }
+}
+
+TEST(SpriteSampler, APictureStretchedToItsOwnSizeIsThePicture) {
+    std::vector<std::uint32_t> picture;
+    const int w = 29, h = 7;
+    for (int i = 0; i < w * h; ++i) {
+        picture.push_back(Premultiplied((i * 97) % 256, (i * 31) % 256, 90, (i * 53) % 256));
+    }
+    SpriteSampler stretch;
+    ASSERT_TRUE(SpriteSampler::Stretch(picture.data(), w, h, w, h, stretch));
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        stretch.Row(y, 0, w, row.data());
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), picture.begin() + y * w)) << "row " << y;
+        stretch.Row(y, 5, 18, row.data());
+        EXPECT_TRUE(std::equal(row.begin(), row.begin() + 13, picture.begin() + y * w + 5)) << "part of row " << y;
+    }
+    EXPECT_FALSE(SpriteSampler::Stretch(picture.data(), w, h, 0, h, stretch));
+    EXPECT_FALSE(SpriteSampler::Stretch(nullptr, w, h, w, h, stretch));
 }
 
 }  // namespace

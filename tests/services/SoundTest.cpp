@@ -1,6 +1,8 @@
 // Sound and music settings, the music across reloads, and its pause.
 #include <gtest/gtest.h>
 
+#include "content/GameSounds.h"
+#include "content/MusicStarter.h"
 #include "engine/Audio.h"
 #include "game/game/DontDestroyOnloadObject.h"
 #include "game/game/GameManager.h"
@@ -20,12 +22,17 @@ engine::AudioSource& Music(GameRun& /*run*/) {
     return *tazzle::DontDestroyOnloadObject::Instance->GetComponent<engine::AudioSource>();
 }
 
+// The loop is made while the game runs, so it starts within the first second, not at once.
+bool MusicStarts(GameRun& run) {
+    return run.StepUntil([&] { return Music(run).isPlaying(); }, 60);
+}
+
 TEST(Sound, AFreshInstallHasBothOnAndTheMusicPlays) {
     Device device;
     GameRun run(device);
     EXPECT_FALSE(Sound(run).SoundMute());
     EXPECT_FALSE(Sound(run).MusicMute());
-    EXPECT_TRUE(Music(run).isPlaying());
+    EXPECT_TRUE(MusicStarts(run));
     EXPECT_FLOAT_EQ(run.engine().masterVolume(), 1.0f);
 }
 
@@ -71,6 +78,7 @@ TEST(Sound, SoundOffSilencesEverythingMusicOffOnlyTheMusic) {
 TEST(Sound, TheMusicRunsOnAcrossAReloadAndItsPauseOutlastsASettingChange) {
     Device device;
     GameRun run(device);
+    ASSERT_TRUE(MusicStarts(run));
     ASSERT_TRUE(run.Click("PlayButton"));
     engine::AudioSource* before = &Music(run);
     run.game().Retry(false);
@@ -88,6 +96,31 @@ TEST(Sound, TheMusicRunsOnAcrossAReloadAndItsPauseOutlastsASettingChange) {
     EXPECT_FALSE(Music(run).isPlaying()) << "turning the music on does not resume a pause";
     Sound(run).MusicPause(false);
     EXPECT_TRUE(Music(run).isPlaying());
+}
+
+// A loop of its own, so the test sees it made from nothing whatever ran before in this
+// process: nothing on the first frame, then a slice a frame, and a pause asked for before it
+// was whole holds once it starts.
+TEST(Sound, LateMusicStartsWhenWholeAndKeepsAPauseAskedBefore) {
+    Device device;
+    GameRun run(device, 1, true);
+    content::MusicLoopMaker loop;
+    engine::GameObject* carrier = run.engine().CreateObject("LateMusic");
+    auto* source = carrier->AddComponent<engine::AudioSource>();
+    source->loop = true;
+    auto* starter = carrier->AddComponent<content::MusicStarter>();
+    starter->source = source;
+    starter->music = &loop;
+    run.Step();
+    EXPECT_FALSE(loop.Done()) << "a frame's slice is far less than the loop";
+    source->Pause();
+    ASSERT_TRUE(run.StepUntil([&] { return loop.Done(); }, 600));
+    run.Step();
+    EXPECT_EQ(source->clip, &loop.Clip());
+    EXPECT_FALSE(source->isPlaying()) << "still paused";
+    source->UnPause();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(*loop.Clip().samples, *content::Music().samples) << "made in slices, the same loop";
 }
 
 TEST(Sound, TheToggleOnTheSettingsPopupFlipsAndShowsTheSetting) {

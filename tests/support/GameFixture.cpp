@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/GameScene.h"
+#include "content/GameSounds.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "game/pieces/HexGroup.h"
@@ -61,6 +62,9 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
                          tazzle::DailyDate::FormatDate(backend_.clock().UnixSeconds() / 86400));
     }
     GameManager::GameStart = coldStart;
+    // Every game here starts with the music loop already made, as any game after a process's
+    // first does, so what a test hears does not depend on which tests ran before it.
+    content::Music();
     engine_ = std::make_unique<engine::Engine>(backend_, platform_, prefs_, seed);
     content::InstallArt(*engine_);
     engine_->SetSceneBuilder(content::BuildGameScene);

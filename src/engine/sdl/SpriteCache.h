@@ -35,10 +35,11 @@ public:
     // About 32 MB of pixels; past it the longest-unused sprites go first.
     static constexpr std::int64_t kMaxPixels = 8 * 1024 * 1024;
     // Turned pictures up to this size are made the first time they are shown: a piece turns
-    // through the same angles every time, and a turned sprite costs several times an upright
-    // one to draw from the sheet. Everything else is made once it stays put: shown on two
-    // frames in a row at the same size and angle, or on a frame the next one repeats.
-    static constexpr std::int64_t kSmallPixels = 64 * 1024;
+    // and a blast spins through the same angles every time, and a turned sprite costs ten
+    // times an upright one to draw from the sheet. Everything else is made once it stays put:
+    // shown on two frames in a row at the same size and angle, or on a frame the next one
+    // repeats; upright sprites passing through sizes are cheap to draw from the sheet.
+    static constexpr std::int64_t kSmallPixels = 256 * 1024;
     // What a frame spends on making pictures (at least one, when any is due), so a screen
     // full of new sprites is made over a few frames instead of stalling the one it appears on.
     static constexpr std::int64_t kMakePixelsPerFrame = 512 * 1024;

@@ -326,14 +326,16 @@ TAZZLE_AVX2 inline __m256i Pick8(const std::uint32_t* src, const int* at) {
 
 // Columns [x, x1) of one level row across, eight at a time; returns where it stopped.
 // Eight texels, each within the sixteen from `at[0]` on when the row has them (a sprite
-// drawn at anything from half its size up): two loads and shuffles; else one by one.
+// drawn at anything from half its size up, not mirrored): two loads and shuffles; else one
+// by one.
 TAZZLE_AVX2 inline __m256i Near8(const std::uint32_t* src, int width, const int* at) {
     const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i offsets = _mm256_sub_epi32(index, _mm256_set1_epi32(at[0]));
     const __m256i seven = _mm256_set1_epi32(7);
-    if (at[0] + 16 > width || _mm256_movemask_epi8(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(15))) != 0) {
-        return Pick8(src, at);
-    }
+    // A mirrored sprite reads leftwards: offsets below zero are not near.
+    const __m256i far = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(15)),
+                                        _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
+    if (at[0] + 16 > width || _mm256_movemask_epi8(far) != 0) return Pick8(src, at);
     const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at[0])),
                                                     offsets);
     const __m256i high = _mm256_permutevar8x32_epi32(
@@ -372,12 +374,12 @@ TAZZLE_AVX2 int DownAvx2(const std::uint32_t* upper, const std::uint32_t* lower,
 }  // namespace
 #endif
 
-const std::uint32_t* SpriteSampler::Across(int sourceRow, int x0, int x1, int keep) const {
+const std::uint32_t* SpriteSampler::Across(int sourceRow, int x0, int x1, const std::uint32_t* keep) const {
     for (AcrossRow& a : across_) {
         if (a.sourceRow == sourceRow && a.x0 == x0 && a.x1 == x1) return a.pixels.data();
     }
-    // The slot not holding the other row this output row mixes.
-    AcrossRow& a = across_[0].sourceRow == keep && keep >= 0 ? across_[1] : across_[0];
+    // Not the slot holding the other row this output row mixes, made just before.
+    AcrossRow& a = keep != nullptr && across_[0].pixels.data() == keep ? across_[1] : across_[0];
     a.sourceRow = sourceRow;
     a.x0 = x0;
     a.x1 = x1;
@@ -412,8 +414,12 @@ void SpriteSampler::UprightRow(int y, int x0, int x1, std::uint32_t* out) const 
     // Across first, then down, as every path does. Rows drawn one after another mostly read
     // the same level rows, so each is resampled across once, not once per output row.
     const SampleTap& row = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* upper = Across(row.first, x0, x1, row.second);
-    const std::uint32_t* lower = Across(row.second, x0, x1, row.first);
+    const std::uint32_t* held = nullptr;  // the lower row, when the last output row made it
+    for (const AcrossRow& a : across_) {
+        if (a.sourceRow == row.second && a.x0 == x0 && a.x1 == x1) held = a.pixels.data();
+    }
+    const std::uint32_t* upper = Across(row.first, x0, x1, held);
+    const std::uint32_t* lower = Across(row.second, x0, x1, upper);
     const int n = x1 - x0;
     int i = 0;
 #if defined(TAZZLE_HAS_AVX2_PATH)
@@ -452,7 +458,34 @@ void SpriteSampler::TurnedRow(int oy, int x0, int x1, std::uint32_t* out) const 
         u += du;
         v += dv;
     }
-    for (int ox = x0; ox < x1; ++ox, u += du, v += dv) {
+    // Where along the row the quad can be at all, worked out directly and widened by a pixel
+    // either side, well past any rounding the steps gather; outside it every pixel is clear,
+    // and only the steps are taken there, so the pixels inside come out as they always do.
+    float lo = static_cast<float>(x0);
+    float hi = static_cast<float>(x1);
+    auto within = [&](float start, float step, float half) {
+        const float reach = half + 1.5f;
+        if (std::abs(step) < 1e-6f) {
+            if (std::abs(start) >= reach) hi = lo;  // never inside
+            return;
+        }
+        float a = (-reach - start) / step;
+        float b = (reach - start) / step;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, static_cast<float>(x0) + std::floor(a) - 1.0f);
+        hi = std::min(hi, static_cast<float>(x0) + std::ceil(b) + 1.0f);
+    };
+    within(u, du, halfW_);
+    within(v, dv, halfH_);
+    const int inside0 = hi > lo ? std::clamp(static_cast<int>(lo), x0, x1) : x1;
+    const int inside1 = hi > lo ? std::clamp(static_cast<int>(hi), inside0, x1) : x1;
+    for (int ox = x0; ox < inside0; ++ox) {
+        out[ox - x0] = 0u;
+        u += du;
+        v += dv;
+    }
+    for (int ox = inside1; ox < x1; ++ox) out[ox - x0] = 0u;
+    for (int ox = inside0; ox < inside1; ++ox, u += du, v += dv) {
         std::uint32_t& dst = out[ox - x0];
         dst = 0u;
         // Antialiased edges: the share of the output pixel inside the quad, per axis.

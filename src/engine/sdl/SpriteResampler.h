@@ -69,8 +69,8 @@ private:
     void Upright(float toSrcX, float toSrcY, bool flipX);
     void UprightRow(int y, int x0, int x1, std::uint32_t* out) const;
     // Level row `sourceRow` resampled across for output columns [x0, x1), kept with the one
-    // before it; `keep` is the other row wanted now, which must not be pushed out.
-    const std::uint32_t* Across(int sourceRow, int x0, int x1, int keep) const;
+    // before it; `keep`, when not null, is the other row wanted now, which must stay.
+    const std::uint32_t* Across(int sourceRow, int x0, int x1, const std::uint32_t* keep) const;
     void TurnedRow(int y, int x0, int x1, std::uint32_t* out) const;
 
     // The level read: texels, rows `texelsStride_` apart.
