@@ -84,15 +84,20 @@ void SpriteCache::MakeNoted(bool atRest) {
     // A frame at rest noted nothing: what the last drawn frame showed unmade is still there.
     auto& noted = atRest ? unmadeBefore_ : unmade_;
     std::int64_t spent = 0;
+    std::int64_t firstSight = 0;
     for (auto it = noted.begin(); it != noted.end() && spent < kMakePixelsPerFrame;) {
         int w = 0, h = 0;
         const bool sized = OutputSize(it->first, w, h);
         const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
-        const bool soon = it->first.angleDeg != 0.0f && pixels <= kSmallPixels;
-        if (!sized || (!atRest && !soon && it->second < 2)) {
+        const bool turned = it->first.angleDeg != 0.0f;
+        const bool stays = atRest || it->second >= 2;
+        const bool soon = turned ? pixels <= kSmallTurnedPixels
+                                 : pixels <= kSmallPixels && firstSight < kFirstSightPixelsPerFrame;
+        if (!sized || (!stays && !soon)) {
             ++it;
             continue;
         }
+        if (!stays && !turned) firstSight += pixels;
         Make(it->first);
         spent += pixels;
         it = noted.erase(it);

@@ -34,12 +34,19 @@ public:
     static constexpr std::uint64_t kEvictionInterval = 60;
     // About 32 MB of pixels; past it the longest-unused sprites go first.
     static constexpr std::int64_t kMaxPixels = 8 * 1024 * 1024;
-    // Turned pictures up to this size are made the first time they are shown: a piece turns
-    // and a blast spins through the same angles every time, and a turned sprite costs ten
-    // times an upright one to draw from the sheet. Everything else is made once it stays put:
-    // shown on two frames in a row at the same size and angle, or on a frame the next one
-    // repeats; upright sprites passing through sizes are cheap to draw from the sheet.
-    static constexpr std::int64_t kSmallPixels = 256 * 1024;
+    // Pictures up to these sizes are made the first time they are shown: a tile grows in, a
+    // coin flies and a piece turns through the same small pictures every time, and a copy of
+    // one costs less than drawing it from a sheet gone cold in the cache since the last frame.
+    // A turned sprite costs ten times an upright one to draw from the sheet, so it is kept up
+    // to a blast's size. Anything bigger is made once it stays put: shown on two frames in a
+    // row at the same size and angle, or on a frame the next one repeats. Making and keeping
+    // every in-between size of a card scaling open would cost more than drawing it, and push
+    // out what does stay.
+    static constexpr std::int64_t kSmallPixels = 64 * 1024;
+    static constexpr std::int64_t kSmallTurnedPixels = 256 * 1024;
+    // Of those, the upright ones a frame makes: a board's animations stay well inside it, a
+    // card's dozen children scaling with it do not, and most of them are drawn from the sheet.
+    static constexpr std::int64_t kFirstSightPixelsPerFrame = 64 * 1024;
     // What a frame spends on making pictures (at least one, when any is due), so a screen
     // full of new sprites is made over a few frames instead of stalling the one it appears on.
     static constexpr std::int64_t kMakePixelsPerFrame = 512 * 1024;
