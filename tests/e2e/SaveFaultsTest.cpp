@@ -27,6 +27,8 @@
 
 #include <stb_image.h>
 
+#include "support/FolderState.h"
+
 extern char** environ;
 
 namespace {
@@ -211,18 +213,7 @@ bool NoticeInScreenshot(const fs::path& png, std::string& why) {
     return dark > all / 2 && white > all / 100;
 }
 
-// What an outsider sees of every file in a folder, without reading any.
-std::map<std::string, std::string> FolderState(const fs::path& folder) {
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        state[entry.path().filename().string()] =
-            std::to_string(st.st_ino) + "/" + std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    return state;
-}
+using testing_support::FolderState;
 
 // A saved game with coins and a best score that no run of these tests would give.
 std::string SavedGame(const std::string& extra = "") {

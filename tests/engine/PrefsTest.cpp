@@ -27,6 +27,7 @@
 #include "engine/FileStorage.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/FolderState.h"
 
 namespace {
 
@@ -661,18 +662,7 @@ ChildRun RunAsPlayer(const std::function<std::string()>& body) {
     return run;
 }
 
-// What an outsider sees of every file in a folder, without reading it (it may not be allowed to).
-std::map<std::string, std::string> FolderState(const fs::path& folder) {
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        state[entry.path().filename().string()] =
-            std::to_string(st.st_ino) + "/" + std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    return state;
-}
+using testing_support::FolderState;
 
 // Permissions the player got wrong are not damage: the saved game must be there, untouched, once
 // they are put right, and meanwhile the game runs on what it may read without writing a thing.

@@ -36,16 +36,6 @@ engine::Atlas SheetPixels(int variant) {
     });
 }
 
-DrawRect Rect(float x, float y, float w, float h, Color c) {
-    DrawRect r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    r.color = c;
-    return r;
-}
-
 enum class Art { Disc, Stripes, Badge };
 
 DrawSprite Sprite(Art art, float cx, float cy, float w, float h, float angle = 0.0f, Color tint = Color()) {

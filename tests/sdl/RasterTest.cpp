@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlTestSupport.h"
 #include "engine/DrawList.h"
 #include "engine/sdl/Cpu.h"
 #include "engine/sdl/DirtyRegion.h"
@@ -30,27 +31,8 @@ using engine::sdl::SpriteResampler;
 using engine::sdl::SpriteSampler;
 using engine::sdl::Tint;
 
-// Takes the baseline pixel loops while alive, and gives back whatever was set before.
-class BaselineScope {
-public:
-    explicit BaselineScope(bool baseline) : before_(engine::sdl::BaselineOnly().load()) {
-        engine::sdl::BaselineOnly() = baseline;
-    }
-    ~BaselineScope() { engine::sdl::BaselineOnly() = before_; }
-    BaselineScope(const BaselineScope&) = delete;
-    BaselineScope& operator=(const BaselineScope&) = delete;
-
-private:
-    bool before_;
-};
-
-bool HasAvx2() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
+using sdltest::BaselineScope;
+using sdltest::HasAvx2;
 
 // The paths this processor can take: the baseline always, the wider one where it has AVX2.
 struct Path {
@@ -412,15 +394,7 @@ TEST(Raster, FillsAndBlendsGiveTheSameBytesOnEveryPath) {
 // ---- resampling -----------------------------------------------------------------------------
 
 engine::Atlas Sheet(int w, int h, const std::function<std::array<int, 4>(int, int)>& at) {
-    engine::Atlas atlas;
-    atlas.width = w;
-    atlas.height = h;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            for (int c : at(x, y)) atlas.rgba.push_back(static_cast<std::uint8_t>(c));
-        }
-    }
-    return atlas;
+    return sdltest::MakeAtlas(w, h, at);
 }
 
 TEST(SpriteResampler, ACopyAtItsOwnSizeIsTheRegionPremultiplied) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "InputScript.h"
+#include "SdlTestSupport.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -39,27 +40,8 @@ using engine::DrawText;
 using engine::Image;
 using engine::sdl::PixelRect;
 
-// Takes the baseline pixel loops while alive, and gives back whatever was set before.
-class BaselineScope {
-public:
-    explicit BaselineScope(bool baseline) : before_(engine::sdl::BaselineOnly().load()) {
-        engine::sdl::BaselineOnly() = baseline;
-    }
-    ~BaselineScope() { engine::sdl::BaselineOnly() = before_; }
-    BaselineScope(const BaselineScope&) = delete;
-    BaselineScope& operator=(const BaselineScope&) = delete;
-
-private:
-    bool before_;
-};
-
-bool HasAvx2() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
+using sdltest::BaselineScope;
+using sdltest::HasAvx2;
 
 // ---- the popups a player chains ---------------------------------------------------------------
 
@@ -222,40 +204,9 @@ float CardScale(const DrawList& list) {
     return 1.0f;
 }
 
-struct Difference {
-    int count = 0;
-    int firstX = -1;
-    int firstY = -1;
-    PixelRect box;
-};
-
-Difference Compare(const Image& a, const Image& b) {
-    Difference d;
-    if (a.width != b.width || a.height != b.height) {
-        d.count = -1;
-        return d;
-    }
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const std::size_t i =
-                (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4u;
-            if (a.rgba[i] == b.rgba[i] && a.rgba[i + 1] == b.rgba[i + 1] && a.rgba[i + 2] == b.rgba[i + 2]) continue;
-            if (d.count++ == 0) {
-                d.firstX = x;
-                d.firstY = y;
-            }
-            d.box = d.box.Union(PixelRect{x, y, x + 1, y + 1});
-        }
-    }
-    return d;
-}
-
-std::string Describe(const Difference& d) {
-    if (d.count < 0) return "the pictures differ in size";
-    return std::to_string(d.count) + " pixels differ, first at (" + std::to_string(d.firstX) + ", " +
-           std::to_string(d.firstY) + "), all within (" + std::to_string(d.box.x0) + "," + std::to_string(d.box.y0) +
-           ")-(" + std::to_string(d.box.x1) + "," + std::to_string(d.box.y1) + ")";
-}
+using sdltest::Compare;
+using sdltest::Describe;
+using sdltest::Difference;
 
 // ---- the kept picture through the chains --------------------------------------------------------
 

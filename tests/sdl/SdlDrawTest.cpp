@@ -34,16 +34,6 @@ DrawSprite Sprite(int texture, int srcW, int srcH, float cx, float cy, float w, 
     return s;
 }
 
-DrawRect Rect(float x, float y, float w, float h, Color c) {
-    DrawRect r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    r.color = c;
-    return r;
-}
-
 }  // namespace
 
 TEST(SdlBackendCreate, RejectsUnusableSurfaceSizes) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AutoPlayer.h"
+#include "SdlTestSupport.h"
 #include "BotInputBackend.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -20,31 +21,8 @@
 
 namespace {
 
-struct Difference {
-    int count = 0;
-    int firstX = -1;
-    int firstY = -1;
-};
-
-Difference Compare(const engine::Image& a, const engine::Image& b) {
-    Difference d;
-    if (a.width != b.width || a.height != b.height) {
-        d.count = -1;
-        return d;
-    }
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4u;
-            if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) {
-                if (d.count++ == 0) {
-                    d.firstX = x;
-                    d.firstY = y;
-                }
-            }
-        }
-    }
-    return d;
-}
+using sdltest::Compare;
+using sdltest::Difference;
 
 TEST(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/Cpu.h"
+#include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace sdltest {
@@ -110,9 +112,77 @@ inline engine::Atlas MakeAtlas(int w, int h, const std::function<Rgba(int, int)>
     return atlas;
 }
 
+inline engine::DrawRect Rect(float x, float y, float w, float h, engine::Color c) {
+    engine::DrawRect r;
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    r.color = c;
+    return r;
+}
+
 inline engine::Color FromBytes(int r, int g, int b, int a = 255) {
     return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
             static_cast<float>(a) / 255.0f};
+}
+
+// Takes the baseline pixel loops while alive, and gives back whatever was set before.
+class BaselineScope {
+public:
+    explicit BaselineScope(bool baseline) : before_(engine::sdl::BaselineOnly().load()) {
+        engine::sdl::BaselineOnly() = baseline;
+    }
+    ~BaselineScope() { engine::sdl::BaselineOnly() = before_; }
+    BaselineScope(const BaselineScope&) = delete;
+    BaselineScope& operator=(const BaselineScope&) = delete;
+
+private:
+    bool before_;
+};
+
+inline bool HasAvx2() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+// Where two pictures of one size differ in colour (alpha aside); count -1 when their sizes do.
+struct Difference {
+    int count = 0;
+    int firstX = -1;
+    int firstY = -1;
+    engine::sdl::PixelRect box;
+};
+
+inline Difference Compare(const engine::Image& a, const engine::Image& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.count = -1;
+        return d;
+    }
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4u;
+            if (a.rgba[i] == b.rgba[i] && a.rgba[i + 1] == b.rgba[i + 1] && a.rgba[i + 2] == b.rgba[i + 2]) continue;
+            if (d.count++ == 0) {
+                d.firstX = x;
+                d.firstY = y;
+            }
+            d.box = d.box.Union(engine::sdl::PixelRect{x, y, x + 1, y + 1});
+        }
+    }
+    return d;
+}
+
+inline std::string Describe(const Difference& d) {
+    if (d.count < 0) return "the pictures differ in size";
+    return std::to_string(d.count) + " pixels differ, first at (" + std::to_string(d.firstX) + ", " +
+           std::to_string(d.firstY) + "), all within (" + std::to_string(d.box.x0) + "," + std::to_string(d.box.y0) +
+           ")-(" + std::to_string(d.box.x1) + "," + std::to_string(d.box.y1) + ")";
 }
 
 }  // namespace sdltest

@@ -47,7 +47,6 @@ public:
     bool GrowIdle(std::int64_t budget, Draw&& draw);
     bool Growing() const;
 
-    std::size_t Length() const { return length_; }
 
 private:
     // Memory the system gives on first touch, so a tile costs its page faults only when it
