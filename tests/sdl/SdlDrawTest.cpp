@@ -155,6 +155,39 @@ TEST_F(BackendTest, RectsBlendWithStraightAlphaInOrder) {
     EXPECT_TRUE(Near(PixelAt(image, 210, 60), {0, 0, 0, 255}));
 }
 
+// An opaque rectangle over the whole screen hides what was drawn before it, and nothing else:
+// not what comes after it, not what an almost opaque or a smaller one leaves showing.
+TEST_F(BackendTest, OnlyWhatAnOpaqueRectangleCoversIsHidden) {
+    backend->UploadTexture(5, MakeAtlas(2, 2, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+    const Color green = FromBytes(0, 100, 0);
+    struct Case {
+        const char* name;
+        Color cover;
+        float coverHeight;
+        Rgba underSprite;  // where the first sprite lies, under the cover
+        Rgba belowCover;   // the clear colour's place, below a short cover
+    };
+    const float full = static_cast<float>(kHeight);
+    const Case cases[] = {
+        {"opaque, whole screen", green, full, {0, 100, 0, 255}, {0, 100, 0, 255}},
+        {"almost opaque", FromBytes(0, 100, 0, 250), full, {5, 103, 5, 255}, {0, 99, 1, 255}},
+        {"opaque, top half", green, full / 2, {0, 100, 0, 255}, kClear},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.clearColor = kClearColor;
+        list.commands.push_back(Sprite(5, 2, 2, 50, 50, 40, 40));
+        list.commands.push_back(Rect(0, 0, static_cast<float>(kWidth), c.coverHeight, c.cover));
+        DrawSprite above = Sprite(5, 2, 2, 150, 50, 40, 40);
+        above.tint = FromBytes(255, 0, 0);
+        list.commands.push_back(above);
+        Image image = PresentAndCapture(list);
+        EXPECT_TRUE(Near(PixelAt(image, 50, 50), c.underSprite, 1)) << c.name;
+        EXPECT_TRUE(Near(PixelAt(image, 150, 50), {255, 0, 0, 255})) << c.name << ": drawn after the cover";
+        EXPECT_TRUE(Near(PixelAt(image, 10, kHeight - 10), c.belowCover, 1)) << c.name;
+    }
+}
+
 TEST_F(BackendTest, SheetPixelsAreStraightAlphaAndTintMultiplies) {
     // One half-transparent red texel: straight alpha means it covers half, not that it is dark.
     backend->UploadTexture(3, MakeAtlas(4, 4, [](int, int) { return Rgba{255, 0, 0, 128}; }));

@@ -20,6 +20,10 @@ struct PixelRect {
     bool Intersects(const PixelRect& o) const {
         return !Empty() && !o.Empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
     }
+    // Every pixel of `o` (not empty) lies in this one.
+    bool Contains(const PixelRect& o) const {
+        return !o.Empty() && x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1;
+    }
     PixelRect Union(const PixelRect& o) const;
     PixelRect Intersection(const PixelRect& o) const;
     bool operator==(const PixelRect&) const = default;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <variant>
 
 #include "engine/sdl/Backdrop.h"
@@ -305,6 +306,8 @@ struct SdlBackend::Impl {
     std::vector<sdl::PixelRect> lastBounds;
     std::vector<sdl::PixelRect> bounds;
     std::vector<Placement> placements;
+    // This frame's sprites not made yet, each at its first placement.
+    std::unordered_map<sdl::SpriteKey, std::size_t, sdl::SpriteKeyHash> firstUnmade;
     sdl::DirtyRegion dirty;
     sdl::Backdrop backdrop;
     bool presented = false;
@@ -327,10 +330,26 @@ struct SdlBackend::Impl {
         samplersUsed = 0;
         out.assign(list.commands.size(), Placement{});
         outBounds.assign(list.commands.size(), sdl::PixelRect{});
+        firstUnmade.clear();
         for (std::size_t i = 0; i < list.commands.size(); ++i) {
             std::visit([&](const auto& c) { PlaceOne(c, s, shown, out[i]); }, list.commands[i]);
             outBounds[i] = out[i].bounds;
+            if (shown && out[i].image == nullptr && !out[i].bounds.Empty() &&
+                std::holds_alternative<DrawSprite>(list.commands[i])) {
+                MakeRepeated(out, i);
+            }
         }
+    }
+
+    // A sprite this frame shows more than once (a board full of one tile) is made at once:
+    // one picture and its copies cost less than drawing each straight from the sheet.
+    void MakeRepeated(std::vector<Placement>& out, std::size_t i) {
+        const auto [first, isNew] = firstUnmade.try_emplace(out[i].key, i);
+        if (isNew) return;
+        const sdl::PixelImage* image = sprites.MakeNow(out[i].key);
+        if (image == nullptr) return;
+        out[first->second].image = image;
+        out[i].image = image;
     }
 
     void PlaceOne(const DrawSprite& d, float s, bool shown, Placement& p) {
@@ -372,13 +391,23 @@ struct SdlBackend::Impl {
     // of putting a frame together gives the same pixels.
     void DrawRange(sdl::Raster& target, const DrawList& list, float s, std::vector<Placement>& placed,
                    const sdl::PixelRect& area, std::size_t from, std::size_t to) {
+        to = std::min(to, list.commands.size());
+        // What an opaque rectangle covering the whole area lies on is never seen: a screen's
+        // background hides the clear colour and anything drawn before it.
+        for (std::size_t i = to; i-- > from;) {
+            const auto* r = std::get_if<DrawRect>(&list.commands[i]);
+            if (r != nullptr && ToByte(r->color.a) == 255 && placed[i].bounds.Contains(area)) {
+                from = i;
+                break;
+            }
+        }
         if (from == 0) {
             // The window has nothing behind it, so the clear colour is always opaque.
             sdl::Tint clear = TintOf(list.clearColor);
             clear.a = 255;
             target.Fill(area, area, clear);
         }
-        for (std::size_t i = from; i < to && i < list.commands.size(); ++i) {
+        for (std::size_t i = from; i < to; ++i) {
             if (!placed[i].bounds.Intersects(area)) continue;
             std::visit([&](const auto& c) { DrawOne(c, s, placed[i], target, area); }, list.commands[i]);
         }

@@ -86,6 +86,11 @@ void SpriteCache::MakeNoted(bool atRest) {
     std::int64_t spent = 0;
     std::int64_t firstSight = 0;
     for (auto it = noted.begin(); it != noted.end() && spent < kMakePixelsPerFrame;) {
+        if (entries_.count(it->first) != 0) {
+            // Made before its frame was drawn.
+            it = noted.erase(it);
+            continue;
+        }
         int w = 0, h = 0;
         const bool sized = OutputSize(it->first, w, h);
         const std::int64_t pixels = static_cast<std::int64_t>(w) * h;

@@ -71,6 +71,9 @@ public:
     // Readies `sampler` to draw a sprite that is not made yet straight from its sheet, with
     // the pixels its picture will have. False when it cannot be drawn.
     bool Sample(const SpriteKey& key, SpriteSampler& sampler) { return resampler_.Prepare(key, sampler); }
+    // Made now, before the frame is drawn, and kept as if made after it; null when it cannot
+    // be made.
+    const PixelImage* MakeNow(const SpriteKey& key) { return Make(key); }
 
     // Once per presented frame, after drawing: makes, within the frame's budget, what was
     // noted. `atRest`: the frame showed exactly what the last one did, so everything the
