@@ -31,7 +31,15 @@ struct Note {
     float phase2 = 0.0f;
 };
 
-void AddNote(std::vector<float>& out, size_t first, size_t count, const Note& n) {
+// Where the making of a note has got to: the next sample, the phasor and the decay there.
+struct Voice {
+    size_t done = 0;
+    double re = 1.0, im = 0.0;  // e^(i w t), starting at w t = 0
+    double tail = 1.0;
+};
+
+// Adds up to `most` more samples of the note from where `voice` stands; true once it is whole.
+bool AddNoteSamples(std::vector<float>& out, size_t first, size_t count, const Note& n, Voice& voice, size_t most) {
     const double step = 2.0 * std::numbers::pi * static_cast<double>(n.frequency) / static_cast<double>(kRate);
     const double stepRe = std::cos(step), stepIm = std::sin(step);
     const double shiftRe = std::cos(static_cast<double>(n.phase2)), shiftIm = std::sin(static_cast<double>(n.phase2));
@@ -40,10 +48,11 @@ void AddNote(std::vector<float>& out, size_t first, size_t count, const Note& n)
     const float rise = 1.0f / (n.attack * kRate);
     const float fade = n.release / kRate;
     const float end = static_cast<float>(count);
-    double re = 1.0, im = 0.0;  // e^(i w t), starting at w t = 0
-    double tail = 1.0;
     count = std::min(count, out.size() > first ? out.size() - first : 0);
-    for (size_t i = 0; i < count; ++i) {
+    double re = voice.re, im = voice.im, tail = voice.tail;
+    const size_t until = voice.done + std::min(most, count - std::min(count, voice.done));
+    size_t i = voice.done;
+    for (; i < until; ++i) {
         const float at = static_cast<float>(i);
         float env = std::min(1.0f, at * rise) * static_cast<float>(tail);
         if (fade > 0.0f) env *= std::min(1.0f, (end - at) * fade);
@@ -64,6 +73,13 @@ void AddNote(std::vector<float>& out, size_t first, size_t count, const Note& n)
             im *= norm;
         }
     }
+    voice = Voice{i, re, im, tail};
+    return i >= count;
+}
+
+void AddNote(std::vector<float>& out, size_t first, size_t count, const Note& n) {
+    Voice voice;
+    AddNoteSamples(out, first, count, n, voice, count);
 }
 
 // A soft bell: a few harmonics under a quick attack and an exponential tail.
@@ -193,6 +209,7 @@ struct MusicLoopMaker::Work {
     std::vector<PlacedNote> notes;
     std::vector<float> samples;
     size_t next = 0;
+    Voice voice;  // of the note `next`
 };
 
 MusicLoopMaker::MusicLoopMaker() : work_(std::make_unique<Work>()) {}
@@ -209,9 +226,15 @@ bool MusicLoopMaker::Make(double budgetSeconds) {
     }
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    // A long note alone takes most of a millisecond: notes are made a few thousand samples at
+    // a time, so a frame stays within its budget.
+    constexpr size_t kSamplesAtATime = 4096;
     do {
-        const PlacedNote& n = work_->notes[work_->next++];
-        AddNote(work_->samples, n.first, n.count, n.note);
+        const PlacedNote& n = work_->notes[work_->next];
+        if (AddNoteSamples(work_->samples, n.first, n.count, n.note, work_->voice, kSamplesAtATime)) {
+            ++work_->next;
+            work_->voice = Voice{};
+        }
     } while (work_->next < work_->notes.size() && Clock::now() < until);
     if (work_->next < work_->notes.size()) return false;
     clip_ = MakeClip("music", std::move(work_->samples));

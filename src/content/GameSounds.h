@@ -31,8 +31,8 @@ public:
     MusicLoopMaker(const MusicLoopMaker&) = delete;
     MusicLoopMaker& operator=(const MusicLoopMaker&) = delete;
 
-    // Adds notes until about `budgetSeconds` have gone (at least one); true once the loop is
-    // whole, and from then on.
+    // Adds to the loop until about `budgetSeconds` have gone (at least a few thousand
+    // samples); true once the loop is whole, and from then on.
     bool Make(double budgetSeconds);
     bool Done() const { return work_ == nullptr; }
     // Without samples until Done.

@@ -15,7 +15,7 @@ class MusicLoopMaker;
 class MusicStarter : public engine::Component {
 public:
     // What a frame spends on the music while it is being made.
-    static constexpr double kSecondsPerFrame = 0.001;
+    static constexpr double kSecondsPerFrame = 0.0004;
 
     engine::AudioSource* source = nullptr;
     // The loop to make and start; the process's own when null.

@@ -509,6 +509,9 @@ const RowCase kRowCases[] = {
     {"turned half, flipped", {1, 3, 5, 21, 19, 30, 27, 180.0f, true}},
     {"turned back and shrunk", {1, 0, 0, 60, 60, 25, 31, -47.0f, false}},
     {"turned three quarters and more, upscaled", {1, 3, 5, 21, 19, 44, 40, 271.5f, false}},
+    {"turned a sixth, as a piece turns", {1, 0, 0, 64, 60, 57, 50, 60.0f, false}},
+    {"turned a hair", {1, 3, 5, 21, 19, 33, 29, 0.3f, true}},
+    {"turned, a few pixels", {1, 0, 0, 64, 64, 3, 4, 33.0f, false}},
 };
 
 // Where a row piece goes: row y, columns [x0, x1).

@@ -1,6 +1,10 @@
 // Sound and music settings, the music across reloads, and its pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "content/GameSounds.h"
 #include "content/MusicStarter.h"
 #include "engine/Audio.h"
@@ -114,13 +118,21 @@ TEST(Sound, LateMusicStartsWhenWholeAndKeepsAPauseAskedBefore) {
     run.Step();
     EXPECT_FALSE(loop.Done()) << "a frame's slice is far less than the loop";
     source->Pause();
-    ASSERT_TRUE(run.StepUntil([&] { return loop.Done(); }, 600));
+    ASSERT_TRUE(run.StepUntil([&] { return loop.Done(); }, 5000));
     run.Step();
     EXPECT_EQ(source->clip, &loop.Clip());
     EXPECT_FALSE(source->isPlaying()) << "still paused";
     source->UnPause();
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(*loop.Clip().samples, *content::Music().samples) << "made in slices, the same loop";
+    // Notes are made a few thousand samples at a time: one picked up anywhere but where it
+    // left off would click.
+    const std::vector<float>& samples = *loop.Clip().samples;
+    float jump = 0.0f;
+    for (std::size_t i = 1; i < samples.size(); ++i) jump = std::max(jump, std::abs(samples[i] - samples[i - 1]));
+    // The loop as it should be moves at most 0.0102 from one sample to the next; a note
+    // restarting its phase jumps by ten times that, its decay by half as much again.
+    EXPECT_LT(jump, 0.013f);
 }
 
 TEST(Sound, TheToggleOnTheSettingsPopupFlipsAndShowsTheSetting) {

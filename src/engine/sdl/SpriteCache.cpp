@@ -44,15 +44,33 @@ void SpriteCache::ForgetSheet(int sheet) {
 
 const PixelImage* SpriteCache::Keep(const SpriteKey& key, bool note) {
     auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        if (note && unmade_.count(key) == 0) {
-            auto before = unmadeBefore_.find(key);
-            unmade_[key] = before == unmadeBefore_.end() ? 1 : before->second + 1;
-        }
-        return nullptr;
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.image;
     }
-    it->second.lastUsed = frame_;
-    return &it->second.image;
+    if (!note) return nullptr;
+    // Made before it is drawn, so the frame pays for one resample instead of drawing it from
+    // the sheet and making it afterwards.
+    if (const PixelImage* made = MakeAtFirstSight(key)) return made;
+    if (unmade_.count(key) == 0) {
+        auto before = unmadeBefore_.find(key);
+        unmade_[key] = before == unmadeBefore_.end() ? 1 : before->second + 1;
+    }
+    return nullptr;
+}
+
+const PixelImage* SpriteCache::MakeAtFirstSight(const SpriteKey& key) {
+    int w = 0, h = 0;
+    if (!OutputSize(key, w, h)) return nullptr;
+    const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
+    if (key.angleDeg != 0.0f) {
+        if (pixels > kSmallTurnedPixels || firstSightTurned_ + pixels > kMakePixelsPerFrame) return nullptr;
+        firstSightTurned_ += pixels;
+    } else {
+        if (pixels > kSmallPixels || firstSight_ + pixels > kFirstSightPixelsPerFrame) return nullptr;
+        firstSight_ += pixels;
+    }
+    return Make(key);
 }
 
 const PixelImage* SpriteCache::Make(const SpriteKey& key) {
@@ -84,7 +102,6 @@ void SpriteCache::MakeNoted(bool atRest) {
     // A frame at rest noted nothing: what the last drawn frame showed unmade is still there.
     auto& noted = atRest ? unmadeBefore_ : unmade_;
     std::int64_t spent = 0;
-    std::int64_t firstSight = 0;
     for (auto it = noted.begin(); it != noted.end() && spent < kMakePixelsPerFrame;) {
         if (entries_.count(it->first) != 0) {
             // Made before its frame was drawn.
@@ -92,25 +109,20 @@ void SpriteCache::MakeNoted(bool atRest) {
             continue;
         }
         int w = 0, h = 0;
-        const bool sized = OutputSize(it->first, w, h);
-        const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
-        const bool turned = it->first.angleDeg != 0.0f;
-        const bool stays = atRest || it->second >= 2;
-        const bool soon = turned ? pixels <= kSmallTurnedPixels
-                                 : pixels <= kSmallPixels && firstSight < kFirstSightPixelsPerFrame;
-        if (!sized || (!stays && !soon)) {
+        if (!OutputSize(it->first, w, h) || (!atRest && it->second < 2)) {
             ++it;
             continue;
         }
-        if (!stays && !turned) firstSight += pixels;
         Make(it->first);
-        spent += pixels;
+        spent += static_cast<std::int64_t>(w) * h;
         it = noted.erase(it);
     }
     if (!atRest) {
         unmadeBefore_.swap(unmade_);
         unmade_.clear();
     }
+    firstSight_ = 0;
+    firstSightTurned_ = 0;
 }
 
 void SpriteCache::EndFrame(bool atRest) {

@@ -47,8 +47,9 @@ public:
     // Of those, the upright ones a frame makes: a board's animations stay well inside it, a
     // card's dozen children scaling with it do not, and most of them are drawn from the sheet.
     static constexpr std::int64_t kFirstSightPixelsPerFrame = 64 * 1024;
-    // What a frame spends on making pictures (at least one, when any is due), so a screen
-    // full of new sprites is made over a few frames instead of stalling the one it appears on.
+    // What a frame spends on making pictures that stayed (at least one, when any is due), and
+    // on turned ones at first sight, so a screen full of new sprites is made over a few frames
+    // instead of stalling the one it appears on.
     static constexpr std::int64_t kMakePixelsPerFrame = 512 * 1024;
 
     // The size the picture for `key` has (or will have), so bounds are known before anything
@@ -64,9 +65,9 @@ public:
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return resampler_.HasSheet(sheet); }
 
-    // Marks a sprite as on screen; its picture when already made, valid until EndFrame. A
-    // sprite not made yet is noted, so that it is made if it is small or stays, unless
-    // `note` is false (a picture drawn off screen).
+    // Marks a sprite as on screen; its picture, valid until EndFrame, when already made or
+    // small enough to make now. Any other is noted, so that it is made once it stays, unless
+    // `note` is false (a picture drawn off screen, which makes nothing).
     const PixelImage* Keep(const SpriteKey& key, bool note = true);
     // Readies `sampler` to draw a sprite that is not made yet straight from its sheet, with
     // the pixels its picture will have. False when it cannot be drawn.
@@ -90,6 +91,8 @@ private:
 
     // Made and kept; null when it cannot be made.
     const PixelImage* Make(const SpriteKey& key);
+    // Made if it is small and the frame's budget for first sights allows; else null.
+    const PixelImage* MakeAtFirstSight(const SpriteKey& key);
     void MakeNoted(bool atRest);
     void Evict(std::uint64_t olderThan);
 
@@ -100,6 +103,9 @@ private:
     std::unordered_map<SpriteKey, int, SpriteKeyHash> unmade_;
     std::unordered_map<SpriteKey, int, SpriteKeyHash> unmadeBefore_;
     std::int64_t pixels_ = 0;
+    // What this frame has made at first sight, upright and turned.
+    std::int64_t firstSight_ = 0;
+    std::int64_t firstSightTurned_ = 0;
     std::uint64_t frame_ = 1;
 };
 

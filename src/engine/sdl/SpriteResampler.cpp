@@ -19,6 +19,13 @@ inline std::uint32_t Div255(std::uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// What a turned row reads: the level's texels and how the output maps onto them.
+struct TurnedTexels {
+    const std::uint32_t* texels;
+    int stride, lastX, lastY;
+    float halfW, halfH, toSrcX, toSrcY;
+};
+
 // Two 8-bit weights out of 256, red-blue and alpha-green in parallel lanes: a lane never
 // holds more than 255 * 256, so the halves cannot spill into each other.
 inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
@@ -371,6 +378,92 @@ TAZZLE_AVX2 int DownAvx2(const std::uint32_t* upper, const std::uint32_t* lower,
     return i;
 }
 
+// Each pixel's weight in the four 16-bit lanes of its channels, in the order Lerp8 takes.
+TAZZLE_AVX2 inline void Spread(__m256i weights, __m256i& lo, __m256i& hi) {
+    const __m256i pair = _mm256_or_si256(weights, _mm256_slli_epi32(weights, 16));
+    lo = _mm256_unpacklo_epi32(pair, pair);
+    hi = _mm256_unpackhi_epi32(pair, pair);
+}
+
+TAZZLE_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i weights) {
+    __m256i lo, hi;
+    Spread(weights, lo, hi);
+    return Lerp8(a, b, lo, hi);
+}
+
+// A texel position in 16.16 fixed point, as the scalar loop works it out.
+TAZZLE_AVX2 inline __m256i Fixed(__m256 c, __m256 halfSide, float toSrc) {
+    const __m256 f = _mm256_mul_ps(_mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(c, halfSide), _mm256_set1_ps(toSrc)),
+                                                               _mm256_set1_ps(0.5f)),
+                                                 _mm256_set1_ps(8.0f)),
+                                   _mm256_set1_ps(65536.0f));
+    return _mm256_cvttps_epi32(f);
+}
+
+TAZZLE_AVX2 inline __m256i ClampTexel(__m256i x, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), last);
+}
+
+// Eight pixels of a turned row at a time, with the scalar loop's float steps and operations
+// in its order (no contraction: the target has no FMA), so the bytes are the same; returns
+// how many it did, with `u` and `v` stepped past them.
+TAZZLE_AVX2 int TurnedAvx2(const TurnedTexels& t, float& u, float& v, float du, float dv, int n, std::uint32_t* out) {
+    const __m256 signless = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 halfW = _mm256_set1_ps(t.halfW);
+    const __m256 halfH = _mm256_set1_ps(t.halfH);
+    const __m256i lastX = _mm256_set1_epi32(t.lastX);
+    const __m256i lastY = _mm256_set1_epi32(t.lastY);
+    const __m256i stride = _mm256_set1_epi32(t.stride);
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i next = _mm256_set1_epi32(1);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i whole = _mm256_set1_epi32(256);
+    alignas(32) float us[8], vs[8];
+    alignas(32) int at[4][8];
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int k = 0; k < 8; ++k, u += du, v += dv) {
+            us[k] = u;
+            vs[k] = v;
+        }
+        const __m256 uu = _mm256_load_ps(us);
+        const __m256 vv = _mm256_load_ps(vs);
+        const __m256 coverX = _mm256_add_ps(_mm256_sub_ps(halfW, _mm256_and_ps(uu, signless)), half);
+        const __m256 coverY = _mm256_add_ps(_mm256_sub_ps(halfH, _mm256_and_ps(vv, signless)), half);
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(coverX, zero, _CMP_GT_OQ), _mm256_cmp_ps(coverY, zero, _CMP_GT_OQ));
+        if (_mm256_movemask_ps(inside) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), none);
+            continue;
+        }
+        const __m256i fx = Fixed(uu, halfW, t.toSrcX);
+        const __m256i fy = Fixed(vv, halfH, t.toSrcY);
+        const __m256i tx = _mm256_sub_epi32(_mm256_srai_epi32(fx, 16), _mm256_set1_epi32(8));
+        const __m256i ty = _mm256_sub_epi32(_mm256_srai_epi32(fy, 16), _mm256_set1_epi32(8));
+        const __m256i xa = ClampTexel(tx, lastX);
+        const __m256i xb = ClampTexel(_mm256_add_epi32(tx, next), lastX);
+        const __m256i ya = _mm256_mullo_epi32(ClampTexel(ty, lastY), stride);
+        const __m256i yb = _mm256_mullo_epi32(ClampTexel(_mm256_add_epi32(ty, next), lastY), stride);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), _mm256_add_epi32(ya, xa));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), _mm256_add_epi32(ya, xb));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), _mm256_add_epi32(yb, xa));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), _mm256_add_epi32(yb, xb));
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(fx, 8), byte);
+        const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(fy, 8), byte);
+        const __m256i top = Lerp8(Pick8(t.texels, at[0]), Pick8(t.texels, at[1]), wx);
+        const __m256i bottom = Lerp8(Pick8(t.texels, at[2]), Pick8(t.texels, at[3]), wx);
+        __m256i p = Lerp8(top, bottom, wy);
+        const __m256 cover = _mm256_mul_ps(_mm256_min_ps(coverX, one), _mm256_min_ps(coverY, one));
+        const __m256i share = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(256.0f)), half));
+        const __m256i partly = _mm256_castps_si256(_mm256_cmp_ps(cover, one, _CMP_LT_OQ));
+        p = Lerp8(none, p, _mm256_blendv_epi8(whole, share, partly));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(p, _mm256_castps_si256(inside)));
+    }
+    return i;
+}
+
 }  // namespace
 #endif
 
@@ -485,7 +578,14 @@ void SpriteSampler::TurnedRow(int oy, int x0, int x1, std::uint32_t* out) const 
         v += dv;
     }
     for (int ox = inside1; ox < x1; ++ox) out[ox - x0] = 0u;
-    for (int ox = inside0; ox < inside1; ++ox, u += du, v += dv) {
+    int from = inside0;
+#if defined(TAZZLE_HAS_AVX2_PATH)
+    if (inside1 - inside0 >= 8 && UseAvx2()) {
+        const TurnedTexels t{texels_, texelsStride_, lastX, lastY, halfW_, halfH_, toSrcX_, toSrcY_};
+        from += TurnedAvx2(t, u, v, du, dv, inside1 - inside0, out + (inside0 - x0));
+    }
+#endif
+    for (int ox = from; ox < inside1; ++ox, u += du, v += dv) {
         std::uint32_t& dst = out[ox - x0];
         dst = 0u;
         // Antialiased edges: the share of the output pixel inside the quad, per axis.
