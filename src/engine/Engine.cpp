@@ -560,8 +560,10 @@ void Engine::Draw() {
 
     // World sprites, sorted by sorting order, then by hierarchy order.
     if (camera != nullptr) {
-        std::vector<std::pair<long long, SpriteRenderer*>> sprites;
-        std::vector<GameObject*> stack;
+        auto& sprites = drawSprites_;
+        auto& stack = drawStack_;
+        sprites.clear();
+        stack.clear();
         for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
         while (!stack.empty()) {
             GameObject* o = stack.back();
@@ -575,8 +577,12 @@ void Engine::Draw() {
             }
             for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->child(i));
         }
-        std::stable_sort(sprites.begin(), sprites.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Mostly in order already from one frame to the next; a stable sort of a sorted list
+        // leaves it as it is.
+        auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(sprites.begin(), sprites.end(), byOrder)) {
+            std::stable_sort(sprites.begin(), sprites.end(), byOrder);
+        }
         float ppu = camera->PixelsPerUnit();
         for (const auto& [order, r] : sprites) {
             const Transform& t = *r->transform();

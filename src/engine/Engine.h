@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Atlas.h"
@@ -38,6 +39,7 @@ namespace engine {
 class PrefsStore;
 class Camera;
 class AudioSource;
+class SpriteRenderer;
 namespace ui {
 class Button;
 class VerticalLayoutGroup;
@@ -234,6 +236,9 @@ private:
     std::vector<SoundEvent> soundLog_;
 
     DrawList drawList_;
+    // Draw's lists, kept so that a frame reuses their memory.
+    std::vector<std::pair<long long, SpriteRenderer*>> drawSprites_;
+    std::vector<GameObject*> drawStack_;
     struct UiHitEntry {
         Ref<Component> element;
         Rect rect;  // screen pixels, origin at the bottom left

@@ -9,6 +9,8 @@ namespace engine {
 namespace {
 
 Vector3 Rotate(Vector3 v, float degrees) {
+    // Most of a scene is not turned, and a world position goes through every parent.
+    if (degrees == 0.0f) return v;
     float rad = degrees * std::numbers::pi_v<float> / 180.0f;
     float c = std::cos(rad);
     float s = std::sin(rad);

@@ -51,6 +51,7 @@ void Backdrop::Update(std::size_t unchanged, std::size_t limit, const std::vecto
     length_ = hadLast_ && unchanged == lastUnchanged_ ? target : std::min(length_, target);
     lastUnchanged_ = unchanged;
     hadLast_ = true;
+    growthLeft_ = kRepairGrowthPixels;
 }
 
 bool Backdrop::Growing() const {

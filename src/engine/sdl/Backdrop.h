@@ -20,6 +20,10 @@ namespace engine::sdl {
 class Backdrop {
 public:
     static constexpr int kTile = 64;
+    // What the repairs of one frame grow tiles by, at most. A demoted tile starts again from
+    // the first command; growing every one a big change passes over at once would put the
+    // cost of several frames into one, so the rest is drawn as it is and grown later.
+    static constexpr std::int64_t kRepairGrowthPixels = 64 * 1024;
 
     // The size of the frame; everything kept is dropped.
     void Resize(int width, int height);
@@ -68,6 +72,7 @@ private:
     std::vector<int> tiles_;
     std::vector<int> touched_;  // per tile, the first changed command over it
     std::size_t length_ = 0;  // what tiles are grown to
+    std::int64_t growthLeft_ = kRepairGrowthPixels;  // this frame's
     std::size_t lastUnchanged_ = 0;
     bool hadLast_ = false;
 };
@@ -96,18 +101,25 @@ void Backdrop::Repair(Raster& target, const PixelRect& area, std::size_t count, 
         };
         for (int tx = tx0; tx < tx1;) {
             const int end = runEnd(tx);
-            if (held[tx] < static_cast<int>(length_)) {
-                const PixelRect tiles{tx * kTile, y0, std::min(end * kTile, width_), y1};
+            const PixelRect tiles{tx * kTile, y0, std::min(end * kTile, width_), y1};
+            if (held[tx] < static_cast<int>(length_) && tiles.Area() <= growthLeft_) {
                 draw(pixels_, tiles, held[tx] < 0 ? std::size_t{0} : static_cast<std::size_t>(held[tx]), length_);
                 std::fill(held + tx, held + end, static_cast<int>(length_));
+                growthLeft_ -= tiles.Area();
             }
             tx = end;
         }
         for (int tx = tx0; tx < tx1;) {
             const int end = runEnd(tx);
             const PixelRect part = r.Intersection(PixelRect{tx * kTile, y0, std::min(end * kTile, width_), y1});
-            target.Copy(pixels_, part);
-            if (static_cast<std::size_t>(held[tx]) < count) draw(target, part, static_cast<std::size_t>(held[tx]), count);
+            if (held[tx] < 0) {
+                draw(target, part, 0, count);
+            } else {
+                target.Copy(pixels_, part);
+                if (static_cast<std::size_t>(held[tx]) < count) {
+                    draw(target, part, static_cast<std::size_t>(held[tx]), count);
+                }
+            }
             tx = end;
         }
     }

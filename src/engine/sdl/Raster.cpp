@@ -207,8 +207,20 @@ void Raster::Fill(const PixelRect& area, const PixelRect& clip, Tint color) {
 
 RowSpan VisibleSpan(const std::uint32_t* row, int width) {
     int first = 0;
+#if defined(__SSE2__)
+    // Four clear pixels at a time: a line of text is mostly clear either side of its glyphs.
+    const __m128i zero = _mm_setzero_si128();
+    auto clear4 = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) == 0xFFFF;
+    };
+    while (first + 4 <= width && clear4(first)) first += 4;
+#endif
     while (first < width && row[first] == 0u) ++first;
     int last = width;
+#if defined(__SSE2__)
+    while (last - 4 >= first && clear4(last - 4)) last -= 4;
+#endif
     while (last > first && row[last - 1] == 0u) --last;
     return RowSpan{first, last, first, first};
 }

@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <strings.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::sdl {
 namespace {
@@ -204,7 +209,7 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
     int h = 0;
     if (!surelyFits && (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxLineSide ||
                         h > kMaxLineSide)) {
-        return &lines_.emplace(std::move(key), line).first->second;
+        return &lines_.emplace(std::move(key), std::move(line)).first->second;
     }
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     SDL_Surface* surface = rendered;
@@ -224,7 +229,15 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
             const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                                                      static_cast<std::ptrdiff_t>(y) * surface->pitch);
             // White glyphs: premultiplied, every channel is the coverage.
-            for (int x = 0; x < surface->w; ++x) out[x] = (row[x] >> 24) * 0x01010101u;
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 4 <= surface->w; x += 4) {
+                const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 24);
+                const __m128i ab = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(ab, _mm_slli_epi32(ab, 16)));
+            }
+#endif
+            for (; x < surface->w; ++x) out[x] = (row[x] >> 24) * 0x01010101u;
             // Text is always drawn in a colour, so only where the row shows anything matters.
             image.rows[static_cast<std::size_t>(y)] = VisibleSpan(out, surface->w);
             out += surface->w;
@@ -234,7 +247,7 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
     if (surface != nullptr) SDL_FreeSurface(surface);
     if (inside != nullptr) FillOutline(line.image, *inside, outlinePx);
     // A line that failed stays cached as empty so it is not retried every frame.
-    return &lines_.emplace(std::move(key), line).first->second;
+    return &lines_.emplace(std::move(key), std::move(line)).first->second;
 }
 
 // SDL_ttf strokes both sides of each contour, so the outline of a thick stroke is a ring with
@@ -247,7 +260,15 @@ void TextRenderer::FillOutline(PixelImage& outline, const PixelImage& glyphs, in
     for (int y = 0; y < rows; ++y) {
         std::uint32_t* out = outline.pixels.data() + static_cast<std::ptrdiff_t>(y + outlinePx) * outline.width;
         const std::uint32_t* in = glyphs.pixels.data() + static_cast<std::ptrdiff_t>(y) * glyphs.width;
-        for (int x = 0; x < columns; ++x) out[x + outlinePx] = std::max(out[x + outlinePx], in[x]);
+        // Every channel of both is the coverage, so the larger pixel is the larger byte.
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= columns; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + x + outlinePx);
+            _mm_storeu_si128(at, _mm_max_epu8(_mm_loadu_si128(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))));
+        }
+#endif
+        for (; x < columns; ++x) out[x + outlinePx] = std::max(out[x + outlinePx], in[x]);
         outline.rows[static_cast<std::size_t>(y + outlinePx)] = VisibleSpan(out, outline.width);
     }
 }
