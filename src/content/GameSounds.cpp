@@ -210,6 +210,7 @@ struct MusicLoopMaker::Work {
     std::vector<float> samples;
     size_t next = 0;
     Voice voice;  // of the note `next`
+    size_t total = 0;  // samples in the loop
 };
 
 MusicLoopMaker::MusicLoopMaker() : work_(std::make_unique<Work>()) {}
@@ -219,10 +220,10 @@ MusicLoopMaker::~MusicLoopMaker() = default;
 bool MusicLoopMaker::Make(double budgetSeconds) {
     if (work_ == nullptr) return true;
     if (work_->notes.empty()) {
-        // The samples are 3.5 MB; taken only once the making starts.
-        size_t samples = 0;
-        work_->notes = MusicNotes(samples);
-        work_->samples.assign(samples, 0.0f);
+        // The samples are 3.5 MB, taken only once the making starts and silenced only as
+        // the notes reach them: fresh memory costs more than the music made in it.
+        work_->notes = MusicNotes(work_->total);
+        work_->samples.reserve(work_->total);
     }
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
@@ -231,12 +232,15 @@ bool MusicLoopMaker::Make(double budgetSeconds) {
     constexpr size_t kSamplesAtATime = 4096;
     do {
         const PlacedNote& n = work_->notes[work_->next];
+        const size_t reach = std::min(work_->total, n.first + n.count);
+        if (work_->samples.size() < reach) work_->samples.resize(reach, 0.0f);
         if (AddNoteSamples(work_->samples, n.first, n.count, n.note, work_->voice, kSamplesAtATime)) {
             ++work_->next;
             work_->voice = Voice{};
         }
     } while (work_->next < work_->notes.size() && Clock::now() < until);
     if (work_->next < work_->notes.size()) return false;
+    work_->samples.resize(work_->total, 0.0f);
     clip_ = MakeClip("music", std::move(work_->samples));
     work_.reset();
     return true;

@@ -1,5 +1,6 @@
-// Starts the background music once it is made: the loop is made a slice a frame from the
-// frame after the first, so nothing the player waits for at start-up waits for it.
+// Starts the background music once it is made: the loop is made, and readied for the sound
+// device, a slice a frame from the frame after the first, so nothing the player waits for at
+// start-up waits for it, and starting it costs no frame more than another.
 #pragma once
 
 #include "engine/Component.h"

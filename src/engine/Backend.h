@@ -41,6 +41,14 @@ public:
     virtual bool IsPlaying(int voice) const = 0;
     // False when no sound can be heard at all (no device opened): nothing need be made to play.
     virtual bool Available() const { return true; }
+    // Readies a long clip for Play a part at a time, spending about `budgetSeconds` a call,
+    // so that starting it costs a frame nothing; true once it is ready (at once, where
+    // nothing needs readying).
+    virtual bool Prepare(const PcmBuffer& samples, double budgetSeconds) {
+        (void)samples;
+        (void)budgetSeconds;
+        return true;
+    }
 };
 
 // Time as the outside world tells it. Tests and scripts drive the headless one.

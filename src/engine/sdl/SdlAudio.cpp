@@ -1,10 +1,13 @@
 #include "engine/sdl/SdlAudio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace engine::sdl {
 namespace {
@@ -60,13 +63,51 @@ SdlAudio::~SdlAudio() {
     if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-SdlAudio::Clip* SdlAudio::FindOrConvert(const PcmBuffer& samples) {
+SdlAudio::Clip* SdlAudio::Find(const PcmBuffer& samples) {
     for (auto& clip : clips_) {
         if (clip->raw == samples.get() && SameBuffer(clip->source, samples) && clip->sampleCount == samples->size()) {
             return clip.get();
         }
     }
+    return nullptr;
+}
 
+void SdlAudio::ConvertDirect(const std::vector<float>& in, std::size_t from, std::size_t to, Uint8* out) const {
+    const auto channels = static_cast<std::size_t>(deviceChannels_);
+    auto* at = reinterpret_cast<Sint16*>(out) + from * channels;
+    for (std::size_t i = from; i < to; ++i) {
+        // NaN would make the conversion to an integer undefined.
+        const float s = std::isfinite(in[i]) ? std::clamp(in[i], -1.0f, 1.0f) : 0.0f;
+        const auto v = static_cast<Sint16>(s <= -1.0f ? -32768 : static_cast<int>(s * 32767.0f));
+        for (std::size_t c = 0; c < channels; ++c) *at++ = v;
+    }
+}
+
+SdlAudio::Clip* SdlAudio::Keep(std::unique_ptr<Clip> clip, const PcmBuffer& samples) {
+    if (clip->pcm.empty()) return nullptr;
+    clip->chunk = Mix_QuickLoad_RAW(clip->pcm.data(), static_cast<Uint32>(clip->pcm.size()));
+    if (clip->chunk == nullptr) return nullptr;
+    clip->source = samples;
+    clip->raw = samples.get();
+    clip->sampleCount = samples->size();
+    clips_.push_back(std::move(clip));
+    return clips_.back().get();
+}
+
+SdlAudio::Clip* SdlAudio::FindOrConvert(const PcmBuffer& samples) {
+    if (Clip* found = Find(samples)) return found;
+    // Asked to play before it was ready: the rest is converted now.
+    if (preparing_ != nullptr && preparingSource_ == samples) {
+        Prepare(samples, 1e9);
+        if (Clip* found = Find(samples)) return found;
+    }
+
+    auto clip = std::make_unique<Clip>();
+    if (Direct()) {
+        clip->pcm.resize(samples->size() * static_cast<std::size_t>(deviceChannels_) * sizeof(Sint16));
+        ConvertDirect(*samples, 0, samples->size(), clip->pcm.data());
+        return Keep(std::move(clip), samples);
+    }
     // Clean the input first: the float-to-integer conversion is undefined for NaN.
     std::vector<float> clean(samples->begin(), samples->end());
     for (float& s : clean) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
@@ -78,7 +119,6 @@ SdlAudio::Clip* SdlAudio::FindOrConvert(const PcmBuffer& samples) {
     }
     std::size_t bytes = clean.size() * sizeof(float);
     if (bytes > static_cast<std::size_t>(INT_MAX / std::max(cvt.len_mult, 1))) return nullptr;
-    auto clip = std::make_unique<Clip>();
     clip->pcm.resize(bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
     std::memcpy(clip->pcm.data(), clean.data(), bytes);
     cvt.len = static_cast<int>(bytes);
@@ -86,15 +126,40 @@ SdlAudio::Clip* SdlAudio::FindOrConvert(const PcmBuffer& samples) {
     if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
     std::size_t converted = cvt.needed != 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
     clip->pcm.resize(converted);
-    if (clip->pcm.empty()) return nullptr;
+    return Keep(std::move(clip), samples);
+}
 
-    clip->chunk = Mix_QuickLoad_RAW(clip->pcm.data(), static_cast<Uint32>(clip->pcm.size()));
-    if (clip->chunk == nullptr) return nullptr;
-    clip->source = samples;
-    clip->raw = samples.get();
-    clip->sampleCount = samples->size();
-    clips_.push_back(std::move(clip));
-    return clips_.back().get();
+bool SdlAudio::Prepare(const PcmBuffer& samples, double budgetSeconds) {
+    if (!open_ || !samples || samples->empty() || Find(samples) != nullptr) return true;
+    if (!Direct()) {
+        // Converted whole, resampling and all, as Play would.
+        FindOrConvert(samples);
+        return true;
+    }
+    if (preparing_ == nullptr || preparingSource_ != samples) {
+        preparing_ = std::make_unique<Clip>();
+        preparingSource_ = samples;
+        prepared_ = 0;
+        // Reserved, not filled: the pages are touched a slice at a time, since fresh memory
+        // costs as much as the conversion.
+        preparing_->pcm.reserve(samples->size() * static_cast<std::size_t>(deviceChannels_) * sizeof(Sint16));
+    }
+    // A few thousand samples at a time between looks at the clock.
+    constexpr std::size_t kSamplesAtATime = 16384;
+    using Clock = std::chrono::steady_clock;
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    do {
+        const std::size_t to = std::min(samples->size(), prepared_ + kSamplesAtATime);
+        preparing_->pcm.resize(to * static_cast<std::size_t>(deviceChannels_) * sizeof(Sint16));
+        ConvertDirect(*samples, prepared_, to, preparing_->pcm.data());
+        prepared_ = to;
+    } while (prepared_ < samples->size() && Clock::now() < until);
+    if (prepared_ < samples->size()) return false;
+    Keep(std::move(preparing_), samples);
+    preparing_.reset();
+    preparingSource_.reset();
+    return true;
 }
 
 void SdlAudio::Collect() {

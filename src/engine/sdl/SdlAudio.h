@@ -29,6 +29,7 @@ public:
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
     bool Available() const override { return open_; }
+    bool Prepare(const PcmBuffer& samples, double budgetSeconds) override;
 
     // Frees converted clips whose buffer is gone and that no channel is playing. Called once
     // a frame and before every Play.
@@ -53,7 +54,15 @@ private:
         Clip* clip = nullptr;
     };
 
+    Clip* Find(const PcmBuffer& samples);
     Clip* FindOrConvert(const PcmBuffer& samples);
+    // The device takes 16-bit samples at the clips' own rate: each sample converts on its
+    // own, so a clip can be converted a part at a time.
+    bool Direct() const { return deviceFormat_ == AUDIO_S16SYS && deviceRate_ == kAudioSampleRate && deviceChannels_ > 0; }
+    // Samples [from, to) of `in` into `out`, laid out for the device.
+    void ConvertDirect(const std::vector<float>& in, std::size_t from, std::size_t to, Uint8* out) const;
+    // Takes a clip whose `pcm` holds every sample for the device.
+    Clip* Keep(std::unique_ptr<Clip> clip, const PcmBuffer& samples);
     int ChannelOf(int voice) const;
 
     bool open_ = false;
@@ -62,6 +71,10 @@ private:
     Uint16 deviceFormat_ = AUDIO_S16SYS;
     int deviceChannels_ = 2;
     std::vector<std::unique_ptr<Clip>> clips_;
+    // The clip Prepare is converting, and how far it has got.
+    std::unique_ptr<Clip> preparing_;
+    PcmBuffer preparingSource_;
+    std::size_t prepared_ = 0;
     std::vector<Slot> slots_;
     int nextVoice_ = 1;
 };
