@@ -136,6 +136,34 @@ TEST_F(AudioTest, ClipIsConvertedOnceAndFreedWhenNothingNeedsIt) {
     EXPECT_EQ(backend->Stats().cachedSounds, 0u);
 }
 
+// A long clip readied a part a call: not ready after one small slice, ready after enough,
+// and then played without being converted again. A clip played half readied plays at once.
+TEST_F(AudioTest, ALongClipIsReadiedAPartAtATimeAndThenPlaysAsItIs) {
+    engine::AudioOut& audio = backend->Audio();
+    engine::PcmBuffer loop = Tone(20.0);
+    EXPECT_FALSE(audio.Prepare(loop, 0.0)) << "a slice is far less than twenty seconds of sound";
+    EXPECT_EQ(backend->Stats().cachedSounds, 0u) << "nothing playable until it is whole";
+    int calls = 1;
+    while (!audio.Prepare(loop, 0.0) && calls < 1000) ++calls;
+    EXPECT_LT(calls, 1000);
+    EXPECT_GT(calls, 10);
+    EXPECT_EQ(backend->Stats().cachedSounds, 1u);
+    EXPECT_TRUE(audio.Prepare(loop, 0.0)) << "ready stays ready";
+    const int voice = audio.Play(loop, 0.5f, true);
+    EXPECT_GT(voice, 0);
+    EXPECT_EQ(backend->Stats().cachedSounds, 1u) << "played as readied";
+    audio.Stop(voice);
+
+    engine::PcmBuffer other = Tone(20.0, 0.25f);
+    EXPECT_FALSE(audio.Prepare(other, 0.0));
+    const int early = audio.Play(other, 0.5f, false);
+    EXPECT_GT(early, 0);
+    EXPECT_TRUE(audio.IsPlaying(early));
+    EXPECT_EQ(backend->Stats().cachedSounds, 2u);
+    EXPECT_TRUE(audio.Prepare(other, 0.0));
+    EXPECT_EQ(backend->Stats().cachedSounds, 2u) << "the rest was made for the Play, once";
+}
+
 TEST_F(AudioTest, ANewBufferIsNeverMistakenForAFreedOne) {
     engine::AudioOut& audio = backend->Audio();
     // Allocate and free buffers of one size so the allocator hands out the same address.
