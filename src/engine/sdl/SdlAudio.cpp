@@ -24,6 +24,9 @@ bool SameBuffer(const std::weak_ptr<const std::vector<float>>& a, const PcmBuffe
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// NaN would make the conversion to an integer undefined.
+float Clean(float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
@@ -76,8 +79,7 @@ void SdlAudio::ConvertDirect(const std::vector<float>& in, std::size_t from, std
     const auto channels = static_cast<std::size_t>(deviceChannels_);
     auto* at = reinterpret_cast<Sint16*>(out) + from * channels;
     for (std::size_t i = from; i < to; ++i) {
-        // NaN would make the conversion to an integer undefined.
-        const float s = std::isfinite(in[i]) ? std::clamp(in[i], -1.0f, 1.0f) : 0.0f;
+        const float s = Clean(in[i]);
         const auto v = static_cast<Sint16>(s <= -1.0f ? -32768 : static_cast<int>(s * 32767.0f));
         for (std::size_t c = 0; c < channels; ++c) *at++ = v;
     }
@@ -110,7 +112,7 @@ SdlAudio::Clip* SdlAudio::FindOrConvert(const PcmBuffer& samples) {
     }
     // Clean the input first: the float-to-integer conversion is undefined for NaN.
     std::vector<float> clean(samples->begin(), samples->end());
-    for (float& s : clean) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    for (float& s : clean) s = Clean(s);
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, kAudioSampleRate, deviceFormat_, static_cast<Uint8>(deviceChannels_),

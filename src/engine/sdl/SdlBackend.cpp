@@ -346,7 +346,7 @@ struct SdlBackend::Impl {
     void MakeRepeated(std::vector<Placement>& out, std::size_t i) {
         const auto [first, isNew] = firstUnmade.try_emplace(out[i].key, i);
         if (isNew) return;
-        const sdl::PixelImage* image = sprites.MakeNow(out[i].key);
+        const sdl::PixelImage* image = sprites.Make(out[i].key);
         if (image == nullptr) return;
         out[first->second].image = image;
         out[i].image = image;
@@ -413,12 +413,17 @@ struct SdlBackend::Impl {
         }
     }
 
+    // What the backdrop calls to draw commands [from, to) of `list`, placed in `placements`.
+    auto DrawerFor(const DrawList& list) {
+        return [this, &list](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from, std::size_t to) {
+            DrawRange(into, list, scale, placements, area, from, to);
+        };
+    }
+
     // Draws `list` into `target` inside `regions` only, or everywhere when `regions` is null,
     // copying back what the backdrop keeps of it.
     void DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
-        auto draw = [&](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from, std::size_t to) {
-            DrawRange(into, list, scale, placements, area, from, to);
-        };
+        auto draw = DrawerFor(list);
         if (regions == nullptr) {
             backdrop.Repair(frame, whole, list.commands.size(), draw);
             return;
@@ -724,10 +729,7 @@ void SdlBackend::Present(const DrawList& list) {
         ++m.counts.skippedFrames;
         if (m.backdrop.Growing()) {
             m.Place(m.last, m.scale, m.placements, m.bounds, false);
-            m.backdrop.GrowIdle(kIdleBackdropPixels, [&](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from,
-                                                         std::size_t to) {
-                m.DrawRange(into, m.last, m.scale, m.placements, area, from, to);
-            });
+            m.backdrop.GrowIdle(kIdleBackdropPixels, m.DrawerFor(m.last));
         }
         endFrame(true);
         return;
@@ -755,10 +757,7 @@ void SdlBackend::Present(const DrawList& list) {
         for (const sdl::PixelRect& r : m.dirty.Rects()) drawn += r.Area();
     }
     if (drawn < kBusyBackdropPixels && m.backdrop.Growing()) {
-        m.backdrop.GrowIdle(kBusyBackdropPixels - drawn, [&](sdl::Raster& into, const sdl::PixelRect& area,
-                                                            std::size_t from, std::size_t to) {
-            m.DrawRange(into, list, m.scale, m.placements, area, from, to);
-        });
+        m.backdrop.GrowIdle(kBusyBackdropPixels - drawn, m.DrawerFor(list));
     }
     m.frameValid = true;
     m.Send(full || resend ? nullptr : &m.dirty.Rects(), list.clearColor);

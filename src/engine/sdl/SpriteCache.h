@@ -72,9 +72,9 @@ public:
     // Readies `sampler` to draw a sprite that is not made yet straight from its sheet, with
     // the pixels its picture will have. False when it cannot be drawn.
     bool Sample(const SpriteKey& key, SpriteSampler& sampler) { return resampler_.Prepare(key, sampler); }
-    // Made now, before the frame is drawn, and kept as if made after it; null when it cannot
-    // be made.
-    const PixelImage* MakeNow(const SpriteKey& key) { return Make(key); }
+    // Made now and kept (a sprite this frame shows more than once); null when it cannot be
+    // made.
+    const PixelImage* Make(const SpriteKey& key);
 
     // Once per presented frame, after drawing: makes, within the frame's budget, what was
     // noted. `atRest`: the frame showed exactly what the last one did, so everything the
@@ -89,8 +89,6 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    // Made and kept; null when it cannot be made.
-    const PixelImage* Make(const SpriteKey& key);
     // Made if it is small and the frame's budget for first sights allows; else null.
     const PixelImage* MakeAtFirstSight(const SpriteKey& key);
     void MakeNoted(bool atRest);
