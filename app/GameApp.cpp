@@ -242,6 +242,13 @@ int RunGame(const Options& options) {
     if (!summary.empty()) std::printf("%s\n", summary.c_str());
     if (options.frameStats) {
         std::fprintf(stderr, "%s\n", frameStats.WallLine().c_str());
+        // The frame figures are this thread's; what the drawing helper spent comes beside them.
+        if (const auto* window = dynamic_cast<const engine::SdlBackend*>(device.get())) {
+            const engine::SdlStats stats = window->Stats();
+            std::fprintf(stderr, "helper thread: shared_redraws=%llu parts=%llu cpu_ms=%.1f\n",
+                         static_cast<unsigned long long>(stats.sharedRedraws),
+                         static_cast<unsigned long long>(stats.helperParts), stats.helperCpuSeconds * 1000.0);
+        }
         std::printf("%s\n", frameStats.Line().c_str());
     }
     std::fflush(stdout);

@@ -15,7 +15,9 @@
 #include "engine/DrawList.h"
 #include "engine/sdl/Cpu.h"
 #include "engine/sdl/DirtyRegion.h"
+#include "engine/sdl/HelperThread.h"
 #include "engine/sdl/Raster.h"
+#include "engine/sdl/SpriteCache.h"
 #include "engine/sdl/SpriteResampler.h"
 
 namespace {
@@ -26,6 +28,7 @@ using engine::sdl::DirtyRegion;
 using engine::sdl::PixelImage;
 using engine::sdl::PixelRect;
 using engine::sdl::Raster;
+using engine::sdl::SpriteCache;
 using engine::sdl::SpriteKey;
 using engine::sdl::SpriteResampler;
 using engine::sdl::SpriteSampler;
@@ -592,6 +595,52 @@ TEST(SpriteSampler, AnyPieceOfAnyRowIsThePictureRenderMakes) {
                 EXPECT_EQ(wrong, 0) << order;
             }
         }
+    }
+}
+
+// A frame's new pictures are readied as it is placed and filled together afterwards, in bands,
+// on two threads when there are many pixels: each must be the picture made at once, row index
+// and all.
+TEST(SpriteCache, PicturesFilledTogetherAreThoseMadeOneByOne) {
+    engine::sdl::HelperThread helper;
+    SpriteCache atOnce;
+    atOnce.SetSheet(1, BusySheet());
+    std::vector<SpriteKey> few;
+    for (const RowCase& c : kRowCases) few.push_back(c.key);
+    std::vector<SpriteKey> many = few;
+    // Big enough, together, to be shared: a blast's puffs and a tile growing in.
+    many.push_back({1, 0, 0, 64, 64, 230, 230, -24.8f, false});
+    many.push_back({1, 0, 0, 64, 64, 201, 201, -36.2f, true});
+    many.push_back({1, 2, 1, 48, 40, 170, 147, 0.0f, false});
+    for (const auto& [keys, shared] : {std::pair{few, false}, std::pair{many, true}}) {
+        SCOPED_TRACE(shared ? "shared" : "alone");
+        SpriteCache later;
+        later.SetSheet(1, BusySheet());
+        later.DeferFilling();
+        std::vector<const PixelImage*> made;
+        for (const SpriteKey& key : keys) made.push_back(later.Make(key));
+        // Asked for again before the fill: the same picture, not a second one.
+        EXPECT_EQ(later.Make(keys.front()), made.front());
+        EXPECT_EQ(later.FillDeferred(helper), shared);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const PixelImage* want = atOnce.Make(keys[i]);
+            ASSERT_NE(want, nullptr);
+            ASSERT_NE(made[i], nullptr);
+            ASSERT_EQ(made[i]->width, want->width);
+            ASSERT_EQ(made[i]->height, want->height);
+            EXPECT_TRUE(made[i]->pixels == want->pixels) << "picture " << i;
+            ASSERT_EQ(made[i]->rows.size(), want->rows.size());
+            for (std::size_t y = 0; y < want->rows.size(); ++y) {
+                const auto& a = made[i]->rows[y];
+                const auto& b = want->rows[y];
+                ASSERT_TRUE(a.visible0 == b.visible0 && a.visible1 == b.visible1 && a.opaque0 == b.opaque0 &&
+                            a.opaque1 == b.opaque1)
+                    << "picture " << i << ", row " << y;
+            }
+        }
+        // Made again later, outside a frame: at once, as before.
+        EXPECT_NE(later.Make({1, 0, 0, 20, 20, 13, 13, 0.0f, false}), nullptr);
+        EXPECT_FALSE(later.FillDeferred(helper));
     }
 }
 

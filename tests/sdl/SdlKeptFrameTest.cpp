@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "AutoPlayer.h"
 #include "SdlTestSupport.h"
@@ -24,12 +25,22 @@ namespace {
 using sdltest::Compare;
 using sdltest::Difference;
 
-TEST(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
+struct Screen {
+    const char* name;
+    int width, height;
+    // Blasts and cards there are big enough for the helper thread to take a share of the
+    // repairs, which must not change a pixel either.
+    bool shared;
+};
+
+class KeptFrame : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::SdlOptions options;
-    options.width = 360;
-    options.height = 640;
+    options.width = GetParam().width;
+    options.height = GetParam().height;
     options.hidden = true;
     std::string error;
     auto device = engine::SdlBackend::Create(options, error);
@@ -90,10 +101,20 @@ TEST(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
         engine::SdlStats stats = device->Stats();
         // Most frames of play are repairs, not full redraws.
         EXPECT_GT(stats.partialRedraws, 4 * stats.fullRedraws);
+        if (GetParam().shared) {
+            EXPECT_GT(stats.sharedRedraws, 20u);
+            if (std::thread::hardware_concurrency() > 1) {
+                EXPECT_GT(stats.helperParts, 0u);
+            }
+        }
         e.Quit();
     }
     tazzle::GameManager::DeveloperShortcuts = false;
     engine::SetLogQuiet(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeptFrame,
+                         ::testing::Values(Screen{"phone", 360, 640, false}, Screen{"largePhone", 720, 1280, true}),
+                         [](const ::testing::TestParamInfo<Screen>& s) { return std::string(s.param.name); });
 
 }  // namespace

@@ -60,4 +60,19 @@ bool Backdrop::Growing() const {
     return std::any_of(tiles_.begin(), tiles_.end(), [length](int held) { return held < length; });
 }
 
+std::size_t Backdrop::FirstDrawn(const PixelRect& area, std::size_t count) const {
+    const PixelRect r = area.Intersection(PixelRect{0, 0, width_, height_});
+    if (r.Empty()) return count;
+    if (length_ == 0 || tiles_.empty()) return 0;
+    std::size_t first = count;
+    for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty) {
+        for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) {
+            const int held = tiles_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns_) +
+                                    static_cast<std::size_t>(tx)];
+            first = std::min(first, held < 0 ? std::size_t{0} : static_cast<std::size_t>(held));
+        }
+    }
+    return first;
+}
+
 }  // namespace engine::sdl

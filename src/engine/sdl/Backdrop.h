@@ -43,6 +43,16 @@ public:
     // clear colour first when `from` is 0; `count` is the number of commands.
     template <class Draw>
     void Repair(Raster& target, const PixelRect& area, std::size_t count, Draw&& draw);
+    // Repair in two steps, for callers that compose parts of a frame at the same time:
+    // Prepare grows the tiles `area` needs, within the frame's budget; Compose then changes
+    // nothing but `target`'s pixels inside `area`, so disjoint areas compose at once.
+    template <class Draw>
+    void Prepare(const PixelRect& area, Draw&& draw);
+    template <class Draw>
+    void Compose(Raster& target, const PixelRect& area, std::size_t count, Draw&& draw) const;
+    // The first command Compose draws anywhere in `area` (`count` where it only copies):
+    // what it draws is commands from there on.
+    std::size_t FirstDrawn(const PixelRect& area, std::size_t count) const;
 
     // On a frame at rest, while nothing asks for repairs: makes or grows tiles to the
     // backdrop's length, up to about `budget` pixels, so the next change finds them kept.
@@ -53,6 +63,12 @@ public:
 
 
 private:
+    static int RunEnd(const int* held, int tx, int tx1) {
+        int end = tx + 1;
+        while (end < tx1 && held[end] == held[tx]) ++end;
+        return end;
+    }
+
     // Memory the system gives on first touch, so a tile costs its page faults only when it
     // is first made, not all of them on the frame that first needs one. No pixel is read
     // before its tile is drawn.
@@ -79,12 +95,14 @@ private:
 
 template <class Draw>
 void Backdrop::Repair(Raster& target, const PixelRect& area, std::size_t count, Draw&& draw) {
+    Prepare(area, draw);
+    Compose(target, area, count, draw);
+}
+
+template <class Draw>
+void Backdrop::Prepare(const PixelRect& area, Draw&& draw) {
     const PixelRect r = area.Intersection(PixelRect{0, 0, width_, height_});
-    if (r.Empty()) return;
-    if (length_ == 0) {
-        draw(target, r, 0, count);
-        return;
-    }
+    if (r.Empty() || length_ == 0) return;
     Allocate();
     const int tx0 = r.x0 / kTile;
     const int tx1 = (r.x1 - 1) / kTile + 1;
@@ -92,15 +110,9 @@ void Backdrop::Repair(Raster& target, const PixelRect& area, std::size_t count, 
         int* held = &tiles_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns_)];
         const int y0 = ty * kTile;
         const int y1 = std::min(y0 + kTile, height_);
-        // Runs of tiles holding the same: each drawn or grown to the backdrop's length at
-        // once, and then copied and drawn over at once.
-        auto runEnd = [&](int tx) {
-            int end = tx + 1;
-            while (end < tx1 && held[end] == held[tx]) ++end;
-            return end;
-        };
+        // Runs of tiles holding the same, each drawn or grown to the backdrop's length at once.
         for (int tx = tx0; tx < tx1;) {
-            const int end = runEnd(tx);
+            const int end = RunEnd(held, tx, tx1);
             const PixelRect tiles{tx * kTile, y0, std::min(end * kTile, width_), y1};
             if (held[tx] < static_cast<int>(length_) && tiles.Area() <= growthLeft_) {
                 draw(pixels_, tiles, held[tx] < 0 ? std::size_t{0} : static_cast<std::size_t>(held[tx]), length_);
@@ -109,8 +121,26 @@ void Backdrop::Repair(Raster& target, const PixelRect& area, std::size_t count, 
             }
             tx = end;
         }
+    }
+}
+
+template <class Draw>
+void Backdrop::Compose(Raster& target, const PixelRect& area, std::size_t count, Draw&& draw) const {
+    const PixelRect r = area.Intersection(PixelRect{0, 0, width_, height_});
+    if (r.Empty()) return;
+    if (length_ == 0 || tiles_.empty()) {
+        draw(target, r, 0, count);
+        return;
+    }
+    const int tx0 = r.x0 / kTile;
+    const int tx1 = (r.x1 - 1) / kTile + 1;
+    for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty) {
+        const int* held = &tiles_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns_)];
+        const int y0 = ty * kTile;
+        const int y1 = std::min(y0 + kTile, height_);
+        // Runs of tiles holding the same, copied and drawn over at once.
         for (int tx = tx0; tx < tx1;) {
-            const int end = runEnd(tx);
+            const int end = RunEnd(held, tx, tx1);
             const PixelRect part = r.Intersection(PixelRect{tx * kTile, y0, std::min(end * kTile, width_), y1});
             if (held[tx] < 0) {
                 draw(target, part, 0, count);

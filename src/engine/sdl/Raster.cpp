@@ -232,7 +232,13 @@ void IndexRows(PixelImage& image) {
         return;
     }
     image.rows.resize(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
+    IndexRowRange(image, 0, image.height);
+}
+
+void IndexRowRange(PixelImage& image, int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, static_cast<int>(image.rows.size()));
+    for (int y = y0; y < y1; ++y) {
         const std::uint32_t* p = &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
         RowSpan& span = image.rows[static_cast<std::size_t>(y)];
         span = VisibleSpan(p, image.width);

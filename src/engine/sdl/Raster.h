@@ -37,6 +37,9 @@ struct PixelImage {
 
 // Fills in `image.rows` from its pixels; call again whenever the pixels change.
 void IndexRows(PixelImage& image);
+// The same for rows [y0, y1) only, of an image whose `rows` already has one per row: parts of
+// a picture made on different threads are indexed where they are made.
+void IndexRowRange(PixelImage& image, int y0, int y1);
 // The part of a row of `width` premultiplied pixels that shows anything, with no opaque
 // stretch: all that matters for an image always drawn tinted.
 RowSpan VisibleSpan(const std::uint32_t* row, int width);

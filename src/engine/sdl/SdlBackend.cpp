@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <unordered_map>
 #include <variant>
 
 #include "engine/sdl/Backdrop.h"
 #include "engine/sdl/DirtyRegion.h"
+#include "engine/sdl/HelperThread.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
@@ -32,6 +34,12 @@ constexpr int kMaxSurfaceSide = 16384;
 constexpr std::int64_t kIdleBackdropPixels = 256 * 1024;
 // And a frame that is drawn, less what it drew.
 constexpr std::int64_t kBusyBackdropPixels = 64 * 1024;
+// Repairs of at least this many pixels are shared with the helper thread: below it, waking
+// the helper costs more than it takes over.
+constexpr std::int64_t kSharedRepairPixels = 64 * 1024;
+// Rows in one shared part: half a backdrop tile, small enough for the two threads to end
+// close together.
+constexpr int kSharedPartRows = 32;
 
 Uint8 ToByte(float v) {
     if (!(v > 0.0f)) return 0;  // also catches NaN
@@ -310,6 +318,12 @@ struct SdlBackend::Impl {
     std::unordered_map<sdl::SpriteKey, std::size_t, sdl::SpriteKeyHash> firstUnmade;
     sdl::DirtyRegion dirty;
     sdl::Backdrop backdrop;
+    // Big repairs, shared: parts of tile rows the helper may compose, and those only this
+    // thread may (they draw text or sprites straight from a sheet, which share scratch space).
+    sdl::HelperThread helper;
+    std::vector<sdl::PixelRect> sharedParts;
+    std::vector<sdl::PixelRect> ownParts;
+    bool sharedLast = false;  // the last drawn frame shared its repair
     bool presented = false;
     bool gpuSurface = false;  // the window system's surface is a texture SDL draws for us
     SdlStats counts;
@@ -420,15 +434,56 @@ struct SdlBackend::Impl {
         };
     }
 
-    // Draws `list` into `target` inside `regions` only, or everywhere when `regions` is null,
-    // copying back what the backdrop keeps of it.
-    void DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
+    // Draws `list` into the frame inside `regions` only, or everywhere when `regions` is null,
+    // copying back what the backdrop keeps of it. Returns whether the helper took a share.
+    bool DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
         auto draw = DrawerFor(list);
-        if (regions == nullptr) {
-            backdrop.Repair(frame, whole, list.commands.size(), draw);
-            return;
+        const std::size_t count = list.commands.size();
+        const sdl::PixelRect* areas = regions != nullptr ? regions->data() : &whole;
+        const std::size_t areaCount = regions != nullptr ? regions->size() : 1;
+        std::int64_t pixels = 0;
+        for (std::size_t i = 0; i < areaCount; ++i) {
+            backdrop.Prepare(areas[i], draw);
+            pixels += areas[i].Area();
         }
-        for (const sdl::PixelRect& area : *regions) backdrop.Repair(frame, area, list.commands.size(), draw);
+        sharedParts.clear();
+        ownParts.clear();
+        if (options.shareDrawing && pixels >= kSharedRepairPixels) {
+            // Bands inside one row of backdrop tiles, so each part copies from one row of them.
+            static_assert(sdl::Backdrop::kTile % kSharedPartRows == 0);
+            for (std::size_t i = 0; i < areaCount; ++i) {
+                const sdl::PixelRect& area = areas[i];
+                for (int y = area.y0; y < area.y1;) {
+                    const int next = std::min(area.y1, (y / kSharedPartRows + 1) * kSharedPartRows);
+                    const sdl::PixelRect part{area.x0, y, area.x1, next};
+                    (Shareable(list, part, backdrop.FirstDrawn(part, count)) ? sharedParts : ownParts).push_back(part);
+                    y = next;
+                }
+            }
+        }
+        if (sharedParts.size() < 2) {
+            for (std::size_t i = 0; i < areaCount; ++i) backdrop.Compose(frame, areas[i], count, draw);
+            return false;
+        }
+        const std::function<void(std::size_t)> job = [&](std::size_t i) {
+            backdrop.Compose(frame, sharedParts[i], count, draw);
+        };
+        helper.Start(sharedParts.size(), job);
+        for (const sdl::PixelRect& part : ownParts) backdrop.Compose(frame, part, count, draw);
+        helper.Finish();
+        return true;
+    }
+
+    // Whether composing `part` draws only made pictures and rectangles, from command `from`
+    // on: those write their own pixels and read nothing another part writes.
+    bool Shareable(const DrawList& list, const sdl::PixelRect& part, std::size_t from) const {
+        for (std::size_t i = from; i < list.commands.size(); ++i) {
+            if (!placements[i].bounds.Intersects(part)) continue;
+            if (std::holds_alternative<DrawRect>(list.commands[i])) continue;
+            if (std::holds_alternative<DrawSprite>(list.commands[i]) && placements[i].image != nullptr) continue;
+            return false;
+        }
+        return true;
     }
 
     void DrawOne(const DrawSprite& d, float, Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
@@ -735,19 +790,28 @@ void SdlBackend::Present(const DrawList& list) {
         return;
     }
     m.input.repaint = false;
+    // An animation that needed the helper last frame most likely needs it again: it gets up
+    // while this frame is placed and compared.
+    if (m.sharedLast) m.helper.Wake();
 
+    // Pictures this frame makes are filled together once it is placed, shared if they are many.
+    m.sprites.DeferFilling();
     m.Place(list, m.scale, m.placements, m.bounds);
+    const bool sharedFill = m.sprites.FillDeferred(m.helper);
     const sdl::PixelRect whole{0, 0, m.frame.Width(), m.frame.Height()};
     const bool comparable = m.frameValid && m.presented;
     m.backdrop.Update(comparable ? UnchangedPrefix(m.last, list) : 0, TopVeil(list, m.placements, whole), m.lastBounds);
     const bool full = !comparable || !m.dirty.Diff(m.last, m.lastBounds, list, m.bounds, whole);
+    m.sharedLast = false;
     if (full) {
-        m.DrawFrame(list, nullptr, whole);
+        m.sharedLast = m.DrawFrame(list, nullptr, whole);
         ++m.counts.fullRedraws;
     } else if (!m.dirty.Rects().empty()) {
-        m.DrawFrame(list, &m.dirty.Rects(), whole);
+        m.sharedLast = m.DrawFrame(list, &m.dirty.Rects(), whole);
         ++m.counts.partialRedraws;
     }
+    if (m.sharedLast) ++m.counts.sharedRedraws;
+    m.sharedLast = m.sharedLast || sharedFill;
     // A frame that changed little also grows the backdrop a little: a screen that keeps a
     // small part moving for a while (a piece held, a counter ticking) is never at rest.
     std::int64_t drawn = 0;
@@ -807,6 +871,9 @@ SdlStats SdlBackend::Stats() const {
     stats.fullRedraws = impl_->counts.fullRedraws;
     stats.partialRedraws = impl_->counts.partialRedraws;
     stats.skippedFrames = impl_->counts.skippedFrames;
+    stats.sharedRedraws = impl_->counts.sharedRedraws;
+    stats.helperParts = impl_->helper.JobsRun();
+    stats.helperCpuSeconds = impl_->helper.CpuSeconds();
     return stats;
 }
 

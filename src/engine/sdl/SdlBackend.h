@@ -18,6 +18,8 @@ struct SdlOptions {
     int height = 960;
     std::string title = "Tazzle";
     bool hidden = false;  // no visible window (still renders; for tests)
+    // Big repairs split with a helper thread; the pixels are the same either way.
+    bool shareDrawing = true;
 };
 
 // What the backend ended up with, for logs and tests.
@@ -36,6 +38,10 @@ struct SdlStats {
     std::uint64_t fullRedraws = 0;
     std::uint64_t partialRedraws = 0;
     std::uint64_t skippedFrames = 0;
+    // Redraws the helper thread took a share of, how many parts it drew, and its CPU time.
+    std::uint64_t sharedRedraws = 0;
+    std::uint64_t helperParts = 0;
+    double helperCpuSeconds = 0.0;
 };
 
 class SdlBackend final : public Backend {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <utility>
 
 namespace engine::sdl {
@@ -80,11 +81,58 @@ const PixelImage* SpriteCache::Make(const SpriteKey& key) {
         return &it->second.image;
     }
     Entry entry;
+    entry.lastUsed = frame_;
+    if (deferring_) {
+        if (pendingCount_ == pending_.size()) pending_.emplace_back();
+        Pending& pending = pending_[pendingCount_];
+        if (!resampler_.Prepare(key, pending.sampler)) return nullptr;
+        PixelImage& image = entry.image;
+        image.width = pending.sampler.Width();
+        image.height = pending.sampler.Height();
+        image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+        image.rows.resize(static_cast<std::size_t>(image.height));
+        pixels_ += PixelCount(image);
+        pending.image = &entries_.emplace(key, std::move(entry)).first->second.image;
+        ++pendingCount_;
+        return pending.image;
+    }
     if (!resampler_.Render(key, entry.image.pixels, entry.image.width, entry.image.height)) return nullptr;
     IndexRows(entry.image);
-    entry.lastUsed = frame_;
     pixels_ += PixelCount(entry.image);
     return &entries_.emplace(key, std::move(entry)).first->second.image;
+}
+
+void SpriteCache::FillBand(const Band& band, const SpriteSampler& sampler) {
+    PixelImage& image = *pending_[band.picture].image;
+    for (int y = band.y0; y < band.y1; ++y) {
+        sampler.Row(y, 0, image.width, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)]);
+    }
+    IndexRowRange(image, band.y0, band.y1);
+}
+
+bool SpriteCache::FillDeferred(HelperThread& helper) {
+    deferring_ = false;
+    if (pendingCount_ == 0) return false;
+    bands_.clear();
+    std::int64_t pixels = 0;
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+        const PixelImage& image = *pending_[i].image;
+        pixels += PixelCount(image);
+        for (int y = 0; y < image.height; y += kFillRows) bands_.push_back({i, y, std::min(image.height, y + kFillRows)});
+    }
+    const bool shared = pixels >= kSharedFillPixels && bands_.size() >= 2;
+    if (shared) {
+        // A sampler keeps the rows it last read: each band reads through a copy of its own.
+        if (bandSamplers_.size() < bands_.size()) bandSamplers_.resize(bands_.size());
+        for (std::size_t b = 0; b < bands_.size(); ++b) bandSamplers_[b] = pending_[bands_[b].picture].sampler;
+        const std::function<void(std::size_t)> job = [this](std::size_t b) { FillBand(bands_[b], bandSamplers_[b]); };
+        helper.Start(bands_.size(), job);
+        helper.Finish();
+    } else {
+        for (const Band& band : bands_) FillBand(band, pending_[band.picture].sampler);
+    }
+    pendingCount_ = 0;
+    return shared;
 }
 
 void SpriteCache::Evict(std::uint64_t olderThan) {

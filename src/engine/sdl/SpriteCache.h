@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Atlas.h"
+#include "engine/sdl/HelperThread.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SpriteResampler.h"
 
@@ -51,6 +52,10 @@ public:
     // on turned ones at first sight, so a screen full of new sprites is made over a few frames
     // instead of stalling the one it appears on.
     static constexpr std::int64_t kMakePixelsPerFrame = 512 * 1024;
+    // Deferred pictures are filled in bands of this many rows, shared once there are this many
+    // pixels to fill.
+    static constexpr int kFillRows = 32;
+    static constexpr std::int64_t kSharedFillPixels = 64 * 1024;
 
     // The size the picture for `key` has (or will have), so bounds are known before anything
     // is drawn. False for a key that cannot be drawn (absurd sizes).
@@ -76,6 +81,13 @@ public:
     // made.
     const PixelImage* Make(const SpriteKey& key);
 
+    // Between these two, a picture made is readied at once but its pixels are filled only by
+    // FillDeferred, all together, shared with `helper` when there are many: the frame that
+    // first shows a blast's sizes makes them on two cores. Nothing may read the pixels of a
+    // picture made in between before FillDeferred. It returns whether the helper took part.
+    void DeferFilling() { deferring_ = true; }
+    bool FillDeferred(HelperThread& helper);
+
     // Once per presented frame, after drawing: makes, within the frame's budget, what was
     // noted. `atRest`: the frame showed exactly what the last one did, so everything the
     // last one noted stays.
@@ -94,7 +106,24 @@ private:
     void MakeNoted(bool atRest);
     void Evict(std::uint64_t olderThan);
 
+    // A picture made while deferring, waiting for its pixels.
+    struct Pending {
+        PixelImage* image = nullptr;
+        SpriteSampler sampler;
+    };
+    struct Band {
+        std::size_t picture = 0;
+        int y0 = 0, y1 = 0;
+    };
+    // One band of a pending picture: its rows read through `sampler`, and their index.
+    void FillBand(const Band& band, const SpriteSampler& sampler);
+
     SpriteResampler resampler_;
+    bool deferring_ = false;
+    std::vector<Pending> pending_;  // reused, so the samplers keep their room
+    std::size_t pendingCount_ = 0;
+    std::vector<Band> bands_;
+    std::vector<SpriteSampler> bandSamplers_;
     std::unordered_map<SpriteKey, Entry, SpriteKeyHash> entries_;
     // Sprites shown but not made, in this frame and in the last one drawn: how many drawn
     // frames in a row each has been shown unmade.
