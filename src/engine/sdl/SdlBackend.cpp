@@ -435,7 +435,7 @@ struct SdlBackend::Impl {
     }
 
     // Draws `list` into the frame inside `regions` only, or everywhere when `regions` is null,
-    // copying back what the backdrop keeps of it. Returns whether the helper took a share.
+    // copying back what the backdrop keeps of it. Returns whether the work was shared.
     bool DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
         auto draw = DrawerFor(list);
         const std::size_t count = list.commands.size();

@@ -84,7 +84,7 @@ public:
     // Between these two, a picture made is readied at once but its pixels are filled only by
     // FillDeferred, all together, shared with `helper` when there are many: the frame that
     // first shows a blast's sizes makes them on two cores. Nothing may read the pixels of a
-    // picture made in between before FillDeferred. It returns whether the helper took part.
+    // picture made in between before FillDeferred. It returns whether the filling was shared.
     void DeferFilling() { deferring_ = true; }
     bool FillDeferred(HelperThread& helper);
 
