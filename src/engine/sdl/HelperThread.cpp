@@ -38,11 +38,7 @@ void HelperThread::StartThread() {
     if (started_) return;
     started_ = true;
     thread_ = std::thread([this] { Loop(); });
-    clockid_t id{};
-    if (pthread_getcpuclockid(thread_.native_handle(), &id) == 0) {
-        clock_ = static_cast<std::int64_t>(id);
-        clockKnown_.store(true, std::memory_order_relaxed);
-    }
+    clockKnown_ = pthread_getcpuclockid(thread_.native_handle(), &clock_) == 0;
 }
 
 void HelperThread::Wake() {
@@ -129,9 +125,8 @@ void HelperThread::Loop() {
 }
 
 double HelperThread::CpuSeconds() const {
-    if (!clockKnown_.load(std::memory_order_relaxed)) return 0.0;
     timespec t{};
-    if (clock_gettime(static_cast<clockid_t>(clock_), &t) != 0) return 0.0;
+    if (!clockKnown_ || clock_gettime(clock_, &t) != 0) return 0.0;
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 

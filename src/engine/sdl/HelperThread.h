@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 
+#include <time.h>
+
 namespace engine::sdl {
 
 class HelperThread {
@@ -61,9 +63,9 @@ private:
     std::uint32_t batch_ = 0;
     std::size_t count_ = 0;  // of the batch started, until it is finished
     std::atomic<const std::function<void(std::size_t)>*> job_{nullptr};
-    // The helper's clock, to read its CPU time from this thread.
-    std::atomic<bool> clockKnown_{false};
-    std::int64_t clock_ = 0;
+    // The helper's CPU clock, read from the thread that owns the helper.
+    bool clockKnown_ = false;
+    clockid_t clock_{};
 };
 
 }  // namespace engine::sdl

@@ -435,17 +435,15 @@ struct SdlBackend::Impl {
     }
 
     // Draws `list` into the frame inside `regions` only, or everywhere when `regions` is null,
-    // copying back what the backdrop keeps of it. Returns whether the work was shared.
-    bool DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole) {
+    // copying back what the backdrop keeps of it; `pixels` is their area. Returns whether the
+    // work was shared.
+    bool DrawFrame(const DrawList& list, const std::vector<sdl::PixelRect>* regions, const sdl::PixelRect& whole,
+                   std::int64_t pixels) {
         auto draw = DrawerFor(list);
         const std::size_t count = list.commands.size();
         const sdl::PixelRect* areas = regions != nullptr ? regions->data() : &whole;
         const std::size_t areaCount = regions != nullptr ? regions->size() : 1;
-        std::int64_t pixels = 0;
-        for (std::size_t i = 0; i < areaCount; ++i) {
-            backdrop.Prepare(areas[i], draw);
-            pixels += areas[i].Area();
-        }
+        for (std::size_t i = 0; i < areaCount; ++i) backdrop.Prepare(areas[i], draw);
         sharedParts.clear();
         ownParts.clear();
         if (options.shareDrawing && pixels >= kSharedRepairPixels) {
@@ -802,24 +800,24 @@ void SdlBackend::Present(const DrawList& list) {
     const bool comparable = m.frameValid && m.presented;
     m.backdrop.Update(comparable ? UnchangedPrefix(m.last, list) : 0, TopVeil(list, m.placements, whole), m.lastBounds);
     const bool full = !comparable || !m.dirty.Diff(m.last, m.lastBounds, list, m.bounds, whole);
-    m.sharedLast = false;
-    if (full) {
-        m.sharedLast = m.DrawFrame(list, nullptr, whole);
-        ++m.counts.fullRedraws;
-    } else if (!m.dirty.Rects().empty()) {
-        m.sharedLast = m.DrawFrame(list, &m.dirty.Rects(), whole);
-        ++m.counts.partialRedraws;
-    }
-    if (m.sharedLast) ++m.counts.sharedRedraws;
-    m.sharedLast = m.sharedLast || sharedFill;
-    // A frame that changed little also grows the backdrop a little: a screen that keeps a
-    // small part moving for a while (a piece held, a counter ticking) is never at rest.
     std::int64_t drawn = 0;
     if (full) {
         drawn = whole.Area();
     } else {
         for (const sdl::PixelRect& r : m.dirty.Rects()) drawn += r.Area();
     }
+    m.sharedLast = false;
+    if (full) {
+        m.sharedLast = m.DrawFrame(list, nullptr, whole, drawn);
+        ++m.counts.fullRedraws;
+    } else if (!m.dirty.Rects().empty()) {
+        m.sharedLast = m.DrawFrame(list, &m.dirty.Rects(), whole, drawn);
+        ++m.counts.partialRedraws;
+    }
+    if (m.sharedLast) ++m.counts.sharedRedraws;
+    m.sharedLast = m.sharedLast || sharedFill;
+    // A frame that changed little also grows the backdrop a little: a screen that keeps a
+    // small part moving for a while (a piece held, a counter ticking) is never at rest.
     if (drawn < kBusyBackdropPixels && m.backdrop.Growing()) {
         m.backdrop.GrowIdle(kBusyBackdropPixels - drawn, m.DrawerFor(list));
     }

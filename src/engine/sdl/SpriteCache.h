@@ -77,8 +77,8 @@ public:
     // Readies `sampler` to draw a sprite that is not made yet straight from its sheet, with
     // the pixels its picture will have. False when it cannot be drawn.
     bool Sample(const SpriteKey& key, SpriteSampler& sampler) { return resampler_.Prepare(key, sampler); }
-    // Made now and kept (a sprite this frame shows more than once); null when it cannot be
-    // made.
+    // Made and kept (a sprite this frame shows more than once), its pixels filled at once or,
+    // while deferring, by FillDeferred; null when it cannot be made.
     const PixelImage* Make(const SpriteKey& key);
 
     // Between these two, a picture made is readied at once but its pixels are filled only by
