@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -75,6 +76,23 @@ TEST(HelperThread, TakesAShareWhenWokenAhead) {
     // How many it takes depends on how busy the machine is; that it takes part at all does not.
     EXPECT_GT(helper.JobsRun(), 0u) << "the helper ran none of the jobs";
     EXPECT_GT(helper.CpuSeconds(), 0.0);
+}
+
+// Between frames the helper sleeps in the kernel; a batch must still reach it there, with no
+// wake ahead, or every later repair is the caller's alone.
+TEST(HelperThread, ABatchReachesAHelperAsleepForGood) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the caller runs every job";
+    HelperThread helper;
+    const std::function<void(std::size_t)> job = [](std::size_t) { Busy(3000); };
+    helper.Start(2, job);
+    helper.Finish();
+    const std::uint64_t before = helper.JobsRun();
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        helper.Start(8, job);
+        helper.Finish();
+    }
+    EXPECT_GT(helper.JobsRun(), before) << "the helper never woke again";
 }
 
 TEST(HelperThread, TooManyJobsRunOnTheCallerAlone) {

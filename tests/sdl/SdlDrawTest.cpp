@@ -481,7 +481,7 @@ TEST_F(TextTest, CacheForgetsTextNoLongerDrawn) {
     for (int frame = 0; frame < 125; ++frame) backend->Present(blank);
     stats = backend->Stats();
     EXPECT_EQ(stats.cachedTextLines, 0u);
-    EXPECT_EQ(stats.openFonts, 0u);
+    EXPECT_EQ(stats.openFonts, 7u) << "the sizes come back, so the fonts stay a while longer";
 }
 
 TEST_F(TextTest, SameLabelEveryFrameStaysOneTexture) {

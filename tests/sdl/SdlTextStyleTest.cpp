@@ -2,7 +2,9 @@
 // fades with its label, how far a label shrinks, and that repairs of a frame take both along.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/headless/MemoryStorage.h"
 #include "engine/headless/ScriptedPlatform.h"
+#include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlText.h"
 
 using namespace sdltest;
@@ -345,11 +348,62 @@ TEST_F(StyledTextTest, AFitIsWorkedOutOnceAndForgottenWithItsText) {
     EXPECT_EQ(renderer.CachedFitCount(), 1u);
     EXPECT_EQ(renderer.OpenFontCount(), fonts) << "no sizes tried again";
 
-    for (std::uint64_t frame = 0; frame <= engine::sdl::TextRenderer::kUnusedFramesBeforeEviction + 1; ++frame) {
-        renderer.EndFrame();
-    }
+    using engine::sdl::TextRenderer;
+    for (std::uint64_t frame = 0; frame <= TextRenderer::kUnusedFramesBeforeEviction + 1; ++frame) renderer.EndFrame();
     EXPECT_EQ(renderer.CachedFitCount(), 0u);
+    EXPECT_EQ(renderer.CachedLineCount(), 0u);
+    EXPECT_EQ(renderer.OpenFontCount(), fonts) << "fonts outlive their lines";
+    for (std::uint64_t frame = 0; frame <= TextRenderer::kUnusedFramesBeforeClosing; ++frame) renderer.EndFrame();
     EXPECT_EQ(renderer.OpenFontCount(), 0u);
+}
+
+// Fonts are kept for minutes, so what bounds them is their number: past it the ones drawn
+// with longest ago are closed, and one drawn this frame never is.
+TEST_F(StyledTextTest, KeptFontsStayWithinTheirNumberClosingTheOldestFirst) {
+    using engine::sdl::TextRenderer;
+    const DrawText recurring = Outlined(Label("COMBO!", 0, 0, 900, 200, 96), 6);
+    const PixelRect first = renderer.Bounds(recurring, 1.0f);
+    renderer.EndFrame();
+    // Every size from 10 px up, a new one each frame, and the recurring one now and then.
+    const int sizes = static_cast<int>(TextRenderer::kMaxOpenFonts) * 3;
+    for (int frame = 0; frame < sizes; ++frame) {
+        renderer.Bounds(Label("x", 0, 0, 900, 200, 10.0f + static_cast<float>(frame)), 1.0f);
+        if (frame % 10 == 0) {
+            EXPECT_TRUE(renderer.Bounds(recurring, 1.0f) == first);
+        }
+        renderer.EndFrame();
+        EXPECT_LE(renderer.OpenFontCount(), TextRenderer::kMaxOpenFonts) << "frame " << frame;
+    }
+    EXPECT_EQ(renderer.OpenFontCount(), TextRenderer::kMaxOpenFonts);
+    // The newest size and the recurring one are open: asking for them opens nothing.
+    renderer.Bounds(recurring, 1.0f);
+    renderer.Bounds(Label("x", 0, 0, 900, 200, 10.0f + static_cast<float>(sizes - 1)), 1.0f);
+    EXPECT_EQ(renderer.OpenFontCount(), TextRenderer::kMaxOpenFonts);
+    // The first size was closed long ago: asking for it opens it again.
+    renderer.Bounds(Label("x", 0, 0, 900, 200, 10.0f), 1.0f);
+    EXPECT_EQ(renderer.OpenFontCount(), TextRenderer::kMaxOpenFonts + 1);
+}
+
+// A new line is set in the memory of one forgotten lately; nothing of the old one may show.
+TEST_F(StyledTextTest, ALineSetWhereAForgottenOneWasIsTheLineAlone) {
+    using engine::sdl::TextRenderer;
+    auto draw = [](TextRenderer& r, const DrawText& t) {
+        engine::sdl::Raster raster;
+        raster.Resize(kWidth, kHeight);
+        const PixelRect all{0, 0, kWidth, kHeight};
+        raster.Fill(all, all, engine::sdl::Tint{0, 0, 0, 255});
+        r.Draw(t, 1.0f, raster, all);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y) pixels.insert(pixels.end(), raster.Row(y), raster.Row(y) + kWidth);
+        return pixels;
+    };
+    const DrawText wide = Label("88888888", 0, 0, kWidth, 200, 120);
+    const DrawText narrow = Label("1", 0, 0, kWidth, 200, 60);
+    draw(renderer, wide);
+    for (std::uint64_t frame = 0; frame <= TextRenderer::kUnusedFramesBeforeEviction + 1; ++frame) renderer.EndFrame();
+    ASSERT_EQ(renderer.CachedLineCount(), 0u);
+    TextRenderer fresh;
+    EXPECT_EQ(draw(renderer, narrow), draw(fresh, narrow));
 }
 
 // ---- Repairs ----

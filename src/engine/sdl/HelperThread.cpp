@@ -41,10 +41,17 @@ void HelperThread::StartThread() {
     clockKnown_ = pthread_getcpuclockid(thread_.native_handle(), &clock_) == 0;
 }
 
+void HelperThread::Notify() {
+    // Paired with the helper's store to asleep_ and its load of wakes_, all sequentially
+    // consistent: either this sees it asleep and wakes it, or it sees the new count and does
+    // not go to sleep.
+    wakes_.fetch_add(1, std::memory_order_seq_cst);
+    if (asleep_.load(std::memory_order_seq_cst)) wakes_.notify_one();
+}
+
 void HelperThread::Wake() {
     StartThread();
-    wakes_.fetch_add(1, std::memory_order_release);
-    wakes_.notify_one();
+    Notify();
 }
 
 void HelperThread::Start(std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -61,8 +68,7 @@ void HelperThread::Start(std::size_t count, const std::function<void(std::size_t
                 std::memory_order_release);
     count_ = count;
     // Already up when the frame woke it; this only reaches a helper that went back to sleep.
-    wakes_.fetch_add(1, std::memory_order_release);
-    wakes_.notify_one();
+    Notify();
 }
 
 void HelperThread::Finish() {
@@ -106,7 +112,9 @@ void HelperThread::Loop() {
     std::uint32_t seen = wakes_.load(std::memory_order_acquire);
     std::uint32_t lastBatch = 0;  // no batch is numbered 0, so the first is never missed
     while (!quit_.load(std::memory_order_acquire)) {
-        wakes_.wait(seen, std::memory_order_acquire);
+        asleep_.store(true, std::memory_order_seq_cst);
+        if (wakes_.load(std::memory_order_seq_cst) == seen) wakes_.wait(seen, std::memory_order_acquire);
+        asleep_.store(false, std::memory_order_relaxed);
         seen = wakes_.load(std::memory_order_acquire);
         const auto until = Clock::now() + std::chrono::duration<double>(kSpinSeconds);
         while (!quit_.load(std::memory_order_acquire)) {

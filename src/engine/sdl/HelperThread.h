@@ -49,11 +49,16 @@ private:
     std::size_t RunJobs(std::uint32_t batch);
     void RunAlone(std::size_t count, const std::function<void(std::size_t)>& job);
     void StartThread();
+    // Bumps the wakes, and reaches into the kernel only when the helper is asleep there: a
+    // wake through the kernel costs the caller a few hundredths of a millisecond here.
+    void Notify();
 
     std::thread thread_;
     bool started_ = false;
     // Bumped by Wake; the helper sleeps on it.
     std::atomic<std::uint32_t> wakes_{0};
+    // Whether the helper is asleep on the wakes, or about to be.
+    std::atomic<bool> asleep_{false};
     // The batch number, its job count and the next job to claim, in one word: a late claim on
     // a finished batch can never take a job of the next one.
     std::atomic<std::uint64_t> next_{0};

@@ -259,7 +259,13 @@ struct Placement {
     sdl::SpriteKey key;
     const sdl::PixelImage* image = nullptr;  // once made, so each area does not look it up again
     int sampler = -1;  // not made: its sampler for this frame, once readied; -2: cannot be drawn
+    // A text's lines, laid out once for every area: [firstLine, firstLine + lineCount) of the
+    // frame's placed lines.
+    std::uint32_t firstLine = 0;
+    std::uint32_t lineCount = 0;
 };
+
+using PlacedLines = std::vector<sdl::TextRenderer::PlacedLine>;
 
 sdl::Tint TintOf(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
@@ -314,6 +320,7 @@ struct SdlBackend::Impl {
     std::vector<sdl::PixelRect> lastBounds;
     std::vector<sdl::PixelRect> bounds;
     std::vector<Placement> placements;
+    PlacedLines placedLines;
     // This frame's sprites not made yet, each at its first placement.
     std::unordered_map<sdl::SpriteKey, std::size_t, sdl::SpriteKeyHash> firstUnmade;
     sdl::DirtyRegion dirty;
@@ -340,13 +347,14 @@ struct SdlBackend::Impl {
     // Bounds for every command at `s` output pixels per surface pixel, from the origin.
     // `shown`: the frame is going on screen, so sprites not made yet are noted to be made.
     void Place(const DrawList& list, float s, std::vector<Placement>& out, std::vector<sdl::PixelRect>& outBounds,
-               bool shown = true) {
+               PlacedLines& lines, bool shown = true) {
         samplersUsed = 0;
         out.assign(list.commands.size(), Placement{});
         outBounds.assign(list.commands.size(), sdl::PixelRect{});
+        lines.clear();
         firstUnmade.clear();
         for (std::size_t i = 0; i < list.commands.size(); ++i) {
-            std::visit([&](const auto& c) { PlaceOne(c, s, shown, out[i]); }, list.commands[i]);
+            std::visit([&](const auto& c) { PlaceOne(c, s, shown, out[i], lines); }, list.commands[i]);
             outBounds[i] = out[i].bounds;
             if (shown && out[i].image == nullptr && !out[i].bounds.Empty() &&
                 std::holds_alternative<DrawSprite>(list.commands[i])) {
@@ -366,7 +374,7 @@ struct SdlBackend::Impl {
         out[i].image = image;
     }
 
-    void PlaceOne(const DrawSprite& d, float s, bool shown, Placement& p) {
+    void PlaceOne(const DrawSprite& d, float s, bool shown, Placement& p, PlacedLines&) {
         if (!sprites.HasSheet(d.texture) || ToByte(d.tint.a) == 0) return;
         if (!Finite(d.centerX, d.centerY, d.width, d.height) || !std::isfinite(d.angleDeg)) return;
         if (!(d.width > 0.0f) || !(d.height > 0.0f) || d.srcW <= 0 || d.srcH <= 0) return;
@@ -387,7 +395,7 @@ struct SdlBackend::Impl {
         p.bounds = {x0, y0, x0 + outW, y0 + outH};
     }
 
-    static void PlaceOne(const DrawRect& r, float s, bool, Placement& p) {
+    static void PlaceOne(const DrawRect& r, float s, bool, Placement& p, PlacedLines&) {
         if (!Finite(r.x, r.y, r.width, r.height) || !(r.width > 0.0f) || !(r.height > 0.0f)) return;
         if (ToByte(r.color.a) == 0) return;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -398,13 +406,19 @@ struct SdlBackend::Impl {
         p.bounds = {x0, y0, x1, y1};
     }
 
-    void PlaceOne(const DrawText& t, float s, bool, Placement& p) { p.bounds = text->Bounds(t, s); }
+    void PlaceOne(const DrawText& t, float s, bool, Placement& p, PlacedLines& lines) {
+        const PlacedLines& laid = text->Layout(t, s);
+        p.firstLine = static_cast<std::uint32_t>(lines.size());
+        p.lineCount = static_cast<std::uint32_t>(laid.size());
+        lines.insert(lines.end(), laid.begin(), laid.end());
+        p.bounds = sdl::TextRenderer::BoundsOf(laid.data(), laid.size());
+    }
 
     // Draws commands [from, to) of `list` into `target` inside `area`, the clear colour first
     // when `from` is 0. The same code draws a whole frame and any part of one, so every way
     // of putting a frame together gives the same pixels.
     void DrawRange(sdl::Raster& target, const DrawList& list, float s, std::vector<Placement>& placed,
-                   const sdl::PixelRect& area, std::size_t from, std::size_t to) {
+                   const PlacedLines& lines, const sdl::PixelRect& area, std::size_t from, std::size_t to) {
         to = std::min(to, list.commands.size());
         // What an opaque rectangle covering the whole area lies on is never seen: a screen's
         // background hides the clear colour and anything drawn before it.
@@ -423,14 +437,14 @@ struct SdlBackend::Impl {
         }
         for (std::size_t i = from; i < to; ++i) {
             if (!placed[i].bounds.Intersects(area)) continue;
-            std::visit([&](const auto& c) { DrawOne(c, s, placed[i], target, area); }, list.commands[i]);
+            std::visit([&](const auto& c) { DrawOne(c, s, placed[i], lines, target, area); }, list.commands[i]);
         }
     }
 
     // What the backdrop calls to draw commands [from, to) of `list`, placed in `placements`.
     auto DrawerFor(const DrawList& list) {
         return [this, &list](sdl::Raster& into, const sdl::PixelRect& area, std::size_t from, std::size_t to) {
-            DrawRange(into, list, scale, placements, area, from, to);
+            DrawRange(into, list, scale, placements, placedLines, area, from, to);
         };
     }
 
@@ -472,19 +486,25 @@ struct SdlBackend::Impl {
         return true;
     }
 
-    // Whether composing `part` draws only made pictures and rectangles, from command `from`
-    // on: those write their own pixels and read nothing another part writes.
+    // Whether composing `part` draws only rectangles, made pictures and text at its own size,
+    // from command `from` on: those write their own pixels and read nothing another part writes.
     bool Shareable(const DrawList& list, const sdl::PixelRect& part, std::size_t from) const {
         for (std::size_t i = from; i < list.commands.size(); ++i) {
-            if (!placements[i].bounds.Intersects(part)) continue;
+            const Placement& p = placements[i];
+            if (!p.bounds.Intersects(part)) continue;
             if (std::holds_alternative<DrawRect>(list.commands[i])) continue;
-            if (std::holds_alternative<DrawSprite>(list.commands[i]) && placements[i].image != nullptr) continue;
+            if (std::holds_alternative<DrawSprite>(list.commands[i]) && p.image != nullptr) continue;
+            if (std::holds_alternative<DrawText>(list.commands[i]) &&
+                sdl::TextRenderer::AtOwnSize(placedLines.data() + p.firstLine, p.lineCount)) {
+                continue;
+            }
             return false;
         }
         return true;
     }
 
-    void DrawOne(const DrawSprite& d, float, Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
+    void DrawOne(const DrawSprite& d, float, Placement& p, const PlacedLines&, sdl::Raster& target,
+                 const sdl::PixelRect& clip) {
         if (p.image != nullptr) {
             target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
             return;
@@ -510,12 +530,14 @@ struct SdlBackend::Impl {
         }
     }
 
-    static void DrawOne(const DrawRect& r, float, const Placement& p, sdl::Raster& target, const sdl::PixelRect& clip) {
+    static void DrawOne(const DrawRect& r, float, const Placement& p, const PlacedLines&, sdl::Raster& target,
+                        const sdl::PixelRect& clip) {
         target.Fill(p.bounds, clip, TintOf(r.color));
     }
 
-    void DrawOne(const DrawText& t, float s, const Placement&, sdl::Raster& target, const sdl::PixelRect& clip) {
-        text->Draw(t, s, target, clip);
+    void DrawOne(const DrawText& t, float, const Placement& p, const PlacedLines& lines, sdl::Raster& target,
+                 const sdl::PixelRect& clip) {
+        text->DrawPlaced(lines.data() + p.firstLine, p.lineCount, t, target, clip);
     }
 
     // The letterbox: the game surface as large as the window allows, centred. Also tells the
@@ -781,7 +803,7 @@ void SdlBackend::Present(const DrawList& list) {
     if (same && m.frameValid && !resend) {
         ++m.counts.skippedFrames;
         if (m.backdrop.Growing()) {
-            m.Place(m.last, m.scale, m.placements, m.bounds, false);
+            m.Place(m.last, m.scale, m.placements, m.bounds, m.placedLines, false);
             m.backdrop.GrowIdle(kIdleBackdropPixels, m.DrawerFor(m.last));
         }
         endFrame(true);
@@ -794,7 +816,7 @@ void SdlBackend::Present(const DrawList& list) {
 
     // Pictures this frame makes are filled together once it is placed, shared if they are many.
     m.sprites.DeferFilling();
-    m.Place(list, m.scale, m.placements, m.bounds);
+    m.Place(list, m.scale, m.placements, m.bounds, m.placedLines);
     const bool sharedFill = m.sprites.FillDeferred(m.helper);
     const sdl::PixelRect whole{0, 0, m.frame.Width(), m.frame.Height()};
     const bool comparable = m.frameValid && m.presented;
@@ -841,8 +863,9 @@ bool SdlBackend::Capture(Image& out) {
     raster.Resize(w, h);
     std::vector<Placement> placed;
     std::vector<sdl::PixelRect> placedBounds;
-    m.Place(m.last, 1.0f, placed, placedBounds, false);
-    m.DrawRange(raster, m.last, 1.0f, placed, sdl::PixelRect{0, 0, w, h}, 0, m.last.commands.size());
+    PlacedLines lines;
+    m.Place(m.last, 1.0f, placed, placedBounds, lines, false);
+    m.DrawRange(raster, m.last, 1.0f, placed, lines, sdl::PixelRect{0, 0, w, h}, 0, m.last.commands.size());
     return Impl::ToImage(raster, out);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <strings.h>
 
@@ -222,7 +223,9 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
         PixelImage& image = line.image;
         image.width = surface->w;
         image.height = surface->h;
-        image.pixels.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+        const std::size_t size = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h);
+        image.pixels = TakeSpare(size);
+        image.pixels.resize(size);
         image.rows.resize(static_cast<std::size_t>(surface->h));
         std::uint32_t* out = image.pixels.data();
         for (int y = 0; y < surface->h; ++y) {
@@ -452,9 +455,9 @@ void TextRenderer::LayoutUnscaled(const DrawText& text, float scale) {
     return;
 }
 
-PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
+PixelRect TextRenderer::BoundsOf(const PlacedLine* lines, std::size_t count) {
     PixelRect all;
-    for (const PlacedLine& line : Layout(text, scale)) {
+    for (const PlacedLine& line : std::span(lines, count)) {
         all = all.Union(PixelRect{line.x, line.y, line.x + line.width, line.y + line.height});
         if (line.outline != nullptr) {
             all = all.Union(PixelRect{line.outlineX, line.outlineY, line.outlineX + line.outlineWidth,
@@ -464,8 +467,30 @@ PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
     return all;
 }
 
+PixelRect TextRenderer::Bounds(const DrawText& text, float scale) {
+    const std::vector<PlacedLine>& placed = Layout(text, scale);
+    return BoundsOf(placed.data(), placed.size());
+}
+
+bool TextRenderer::AtOwnSize(const PlacedLine* lines, std::size_t count) {
+    for (const PlacedLine& line : std::span(lines, count)) {
+        if (line.width != line.image->width || line.height != line.image->height) return false;
+        if (line.outline != nullptr &&
+            (line.outlineWidth != line.outline->width || line.outlineHeight != line.outline->height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TextRenderer::Draw(const DrawText& text, float scale, Raster& raster, const PixelRect& clip) {
     const std::vector<PlacedLine>& placed = Layout(text, scale);
+    DrawPlaced(placed.data(), placed.size(), text, raster, clip);
+}
+
+void TextRenderer::DrawPlaced(const PlacedLine* lines, std::size_t count, const DrawText& text, Raster& raster,
+                              const PixelRect& clip) {
+    const std::span placed(lines, count);
     // Every outline first: with several lines, one line's rim must not cover the next one's
     // glyphs.
     const Tint rim{ToByte(text.outlineColor.r), ToByte(text.outlineColor.g), ToByte(text.outlineColor.b),
@@ -498,21 +523,61 @@ void TextRenderer::DrawLine(const PixelImage& image, int x, int y, int width, in
 }
 
 void TextRenderer::Evict(std::uint64_t olderThan) {
-    std::erase_if(lines_, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (it->second.lastUsed < olderThan) {
+            KeepSpare(std::move(it->second.image.pixels));
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     std::erase_if(fits_, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
 }
 
-void TextRenderer::EndFrame() {
-    if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
-    if (lines_.size() > kMaxCachedLines || fits_.size() > kMaxCachedLines) Evict(frame_);
+void TextRenderer::KeepSpare(std::vector<std::uint32_t>&& pixels) {
+    // Small lines fault in a page or two at most; a big one is worth keeping.
+    if (pixels.capacity() < 4096) return;
+    spare_.push_back(std::move(pixels));
+    if (spare_.size() <= kSparePictures) return;
+    spare_.erase(std::min_element(spare_.begin(), spare_.end(),
+                                  [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); }));
+}
+
+std::vector<std::uint32_t> TextRenderer::TakeSpare(std::size_t size) {
+    auto best = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if (it->capacity() >= size && (best == spare_.end() || it->capacity() < best->capacity())) best = it;
+    }
+    if (best == spare_.end()) return {};
+    std::vector<std::uint32_t> taken = std::move(*best);
+    spare_.erase(best);
+    taken.clear();
+    return taken;
+}
+
+void TextRenderer::CloseFonts(std::uint64_t olderThan) {
     for (auto it = fonts_.begin(); it != fonts_.end();) {
-        if (frame_ > kUnusedFramesBeforeEviction && it->second.lastUsed < frame_ - kUnusedFramesBeforeEviction) {
+        if (it->second.lastUsed < olderThan) {
             TTF_CloseFont(it->second.font);
             it = fonts_.erase(it);
         } else {
             ++it;
         }
     }
+    while (fonts_.size() > kMaxOpenFonts) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+        if (oldest->second.lastUsed >= frame_) return;
+        TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+}
+
+void TextRenderer::EndFrame() {
+    if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
+    if (lines_.size() > kMaxCachedLines || fits_.size() > kMaxCachedLines) Evict(frame_);
+    CloseFonts(frame_ > kUnusedFramesBeforeClosing ? frame_ - kUnusedFramesBeforeClosing : 0);
     ++frame_;
 }
 

@@ -61,6 +61,19 @@ public:
     // drawn at (after any shrinking to fit); empty when it would draw nothing.
     PixelRect Bounds(const DrawText& text, float scale);
 
+    // Where the lines of `text` land, as Draw draws them: a frame lays its texts out once and
+    // draws each part of the screen from that. Valid until the next call; the pictures the
+    // lines point at stay until EndFrame.
+    const std::vector<PlacedLine>& Layout(const DrawText& text, float scale);
+    static PixelRect BoundsOf(const PlacedLine* lines, std::size_t count);
+    // The lines are copied, not stretched: drawing them touches nothing of the renderer's.
+    static bool AtOwnSize(const PlacedLine* lines, std::size_t count);
+    // Draws lines Layout gave for `text`. Lines at their own size may be drawn by several
+    // threads at once, each into its own part of the raster; stretched ones only by the
+    // renderer's own thread.
+    void DrawPlaced(const PlacedLine* lines, std::size_t count, const DrawText& text, Raster& raster,
+                    const PixelRect& clip);
+
     // Once per presented frame: forgets lines and fonts that nothing drew for a while.
     void EndFrame();
 
@@ -68,8 +81,14 @@ public:
     std::size_t OpenFontCount() const { return fonts_.size(); }
     std::size_t CachedFitCount() const { return fits_.size(); }
 
-    // About two seconds at the frame rate the game paces itself to.
+    // A line is kept about two seconds at the frame rate the game paces itself to: most lines
+    // are numbers that count on and never come back.
     static constexpr std::uint64_t kUnusedFramesBeforeEviction = 120;
+    // A font is kept ten minutes: the same sizes come back (a combo, a popup's labels), and a
+    // font's first glyphs, an outlined one's above all, cost a good part of a frame to make
+    // again. What bounds them is their number.
+    static constexpr std::uint64_t kUnusedFramesBeforeClosing = 36000;
+    static constexpr std::size_t kMaxOpenFonts = 24;
     // A hard ceiling in case something draws hundreds of different strings at once.
     static constexpr std::size_t kMaxCachedLines = 1024;
     static constexpr int kMaxPixelSize = 512;
@@ -93,7 +112,6 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    const std::vector<PlacedLine>& Layout(const DrawText& text, float scale);
     // The layout of the text at its own size, as if nothing scaled it.
     void LayoutUnscaled(const DrawText& text, float scale);
     // `image` at (x, y) as `width` x `height`, stretched when that is not its own size.
@@ -111,7 +129,16 @@ private:
     int FitPixelSize(const DrawText& text, int pixelSize, int outlinePx, int boxPx);
     // The width of the widest of `scratchLines_` at that size; -1 when the font will not open.
     int WidestLine(int pixelSize, bool bold);
+    // Lines and fits last used before frame `olderThan`.
     void Evict(std::uint64_t olderThan);
+    // The pixels of forgotten lines are used again for new ones: a new line in fresh memory
+    // takes a page fault per 4 KB, which here costs about as much as setting the line.
+    void KeepSpare(std::vector<std::uint32_t>&& pixels);
+    std::vector<std::uint32_t> TakeSpare(std::size_t size);
+    static constexpr std::size_t kSparePictures = 8;
+    // Fonts last used before frame `olderThan`, then the ones used longest ago while there are
+    // too many; never one used this frame.
+    void CloseFonts(std::uint64_t olderThan);
 
     // The font files are read once; every size is opened from these bytes, which must
     // outlive the fonts.
@@ -124,6 +151,7 @@ private:
     // fading or colour-tweened label stays one picture.
     std::unordered_map<std::string, Line> lines_;
     std::unordered_map<std::string, Fit> fits_;
+    std::vector<std::vector<std::uint32_t>> spare_;
     std::vector<std::string> scratchLines_;
     std::vector<PlacedLine> placed_;
     SpriteSampler stretch_;
