@@ -80,7 +80,7 @@ TEST(HelperThread, TakesAShareWhenWokenAhead) {
 
 // Between frames the helper sleeps in the kernel; a batch must still reach it there, with no
 // wake ahead, or every later repair is the caller's alone.
-TEST(HelperThread, ABatchReachesAHelperAsleepForGood) {
+TEST(HelperThread, ABatchReachesAHelperAsleepBetweenFrames) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the caller runs every job";
     HelperThread helper;
     const std::function<void(std::size_t)> job = [](std::size_t) { Busy(3000); };

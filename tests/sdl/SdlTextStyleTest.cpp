@@ -358,7 +358,7 @@ TEST_F(StyledTextTest, AFitIsWorkedOutOnceAndForgottenWithItsText) {
 }
 
 // Fonts are kept for minutes, so what bounds them is their number: past it the ones drawn
-// with longest ago are closed, and one drawn this frame never is.
+// longest ago are closed, and one drawn this frame never is.
 TEST_F(StyledTextTest, KeptFontsStayWithinTheirNumberClosingTheOldestFirst) {
     using engine::sdl::TextRenderer;
     const DrawText recurring = Outlined(Label("COMBO!", 0, 0, 900, 200, 96), 6);

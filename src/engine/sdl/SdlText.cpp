@@ -535,8 +535,7 @@ void TextRenderer::Evict(std::uint64_t olderThan) {
 }
 
 void TextRenderer::KeepSpare(std::vector<std::uint32_t>&& pixels) {
-    // Small lines fault in a page or two at most; a big one is worth keeping.
-    if (pixels.capacity() < 4096) return;
+    if (pixels.capacity() < kSpareMinPixels) return;
     spare_.push_back(std::move(pixels));
     if (spare_.size() <= kSparePictures) return;
     spare_.erase(std::min_element(spare_.begin(), spare_.end(),

@@ -136,6 +136,8 @@ private:
     void KeepSpare(std::vector<std::uint32_t>&& pixels);
     std::vector<std::uint32_t> TakeSpare(std::size_t size);
     static constexpr std::size_t kSparePictures = 8;
+    // Smaller lines fault in a page or two at most; they are not worth keeping.
+    static constexpr std::size_t kSpareMinPixels = 4096;
     // Fonts last used before frame `olderThan`, then the ones used longest ago while there are
     // too many; never one used this frame.
     void CloseFonts(std::uint64_t olderThan);
