@@ -10,11 +10,16 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 #include "AutoPlayer.h"
 #include "BotInputBackend.h"
+#include "CrashReport.h"
+#include "FrameClock.h"
 #include "FrameStats.h"
 #include "InputScript.h"
+#include "Replay.h"
+#include "ReplayRecorder.h"
 #include "content/GameScene.h"
 #include "engine/DesktopPlatform.h"
 #include "engine/Engine.h"
@@ -27,6 +32,8 @@
 #include "engine/sdl/SdlAlert.h"
 #include "engine/sdl/SdlBackend.h"
 #include "game/game/GameManager.h"
+#include "game/scoring/CoinManager.h"
+#include "game/scoring/ScoreManager.h"
 #include "game/tutorial/TipController.h"
 
 namespace app {
@@ -83,6 +90,33 @@ private:
     Clock::time_point next_ = Clock::now();
 };
 
+// What a recorded run and its replay can be compared by: the saved game's score, the best,
+// the coins, and a digest of every stored preference.
+std::string EndState(const engine::PrefsStore& prefs, long long frames) {
+    const std::string doc = prefs.Serialized();
+    std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : doc) digest = (digest ^ c) * 1099511628211ull;
+    char line[160];
+    std::snprintf(line, sizeof line, "frames=%lld score=%d best=%d coins=%d prefs=%016llx", frames,
+                  prefs.GetInt(tazzle::ScoreManager::PrefsLastScore), prefs.GetInt(tazzle::ScoreManager::PrefsBestScore),
+                  prefs.GetInt(tazzle::CoinManager::CoinKey), static_cast<unsigned long long>(digest));
+    return line;
+}
+
+// Where the bot leaves the report of a broken rule or a crash and the replay that shows it: the
+// folder it was started in, or the temporary folder when that cannot be written.
+std::string BotReportStem(std::uint64_t seed) {
+    const std::string name = "tazzle-autoplay-" + std::to_string(seed);
+    if (::access(".", W_OK) == 0) return name;
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// A replay may be played at another size of the same shape: everything in the game is laid out
+// by the surface's shape, so only then is it the same game.
+bool SameShape(int w, int h, int recordedW, int recordedH) {
+    return static_cast<long long>(w) * recordedH == static_cast<long long>(h) * recordedW;
+}
+
 void WriteClock(const char* path) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -105,15 +139,37 @@ int RunGame(const Options& options) {
         std::fprintf(stderr, "tazzle: --screenshot needs a window; use SDL_VIDEODRIVER=offscreen instead of --headless\n");
         return 2;
     }
+    const bool replaying = !options.replay.empty();
+    Replay replay;
+    int width = options.width;
+    int height = options.height;
+    if (replaying) {
+        if (!LoadReplay(options.replay, replay, error)) {
+            std::fprintf(stderr, "tazzle: %s\n", error.c_str());
+            return 2;
+        }
+        const ReplayStart& r = replay.start;
+        if (!options.windowGiven) {
+            width = r.width;
+            height = r.height;
+        } else if (!SameShape(width, height, r.width, r.height)) {
+            std::fprintf(stderr, "tazzle: %s was recorded at %dx%d; --window may change its size, not its shape (e.g. %dx%d)\n",
+                         options.replay.c_str(), r.width, r.height, r.width * 2, r.height * 2);
+            return 2;
+        }
+        script = replay.commands;
+    }
+    // The bot always keeps a record, so that a broken rule or a crash comes with its replay.
+    const bool recording = !options.record.empty() || options.autoplay;
 
-    // Bot games keep their preferences and analytics in memory unless a folder is named, so
-    // that they never touch the player's saved game.
-    const bool inMemory = options.autoplay && options.dataDir.empty();
+    // Bot games and replays keep their preferences and analytics in memory unless a folder is
+    // named, so that they never touch the player's saved game.
+    const bool inMemory = (options.autoplay || replaying) && options.dataDir.empty();
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::unique_ptr<engine::PrefsStorage> storage;
-    if (inMemory) {
+    if (inMemory && !replaying) {
         storage = std::make_unique<engine::MemoryStorage>();
-    } else {
+    } else if (!inMemory) {
         // Before anything else that could be seen or written: a second copy on the folder
         // would save over the first one's coins and scores, so it leaves without a window.
         auto files = std::make_unique<engine::FileStorage>(dataDir);
@@ -137,48 +193,112 @@ int RunGame(const Options& options) {
                              lockError.c_str());
                 break;
         }
+        if (replaying) {
+            // A replay starts from its own preferences; it must not play over a saved game.
+            if (files->ReadPrimary().status != engine::PrefsReadStatus::Missing ||
+                files->ReadBackup().status != engine::PrefsReadStatus::Missing) {
+                std::fprintf(stderr,
+                             "tazzle: %s already holds a saved game; a replay starts from its own preferences, so "
+                             "give it an empty folder or no --data-dir\n",
+                             dataDir.c_str());
+                return 2;
+            }
+            if (!files->Commit(replay.prefsDocument, error)) {
+                std::fprintf(stderr, "tazzle: cannot start the replay in %s: %s\n", dataDir.c_str(), error.c_str());
+                return 1;
+            }
+        }
         storage = std::move(files);
+    } else if (replaying) {
+        auto memory = std::make_unique<engine::MemoryStorage>();
+        memory->primary = replay.prefsDocument;
+        storage = std::move(memory);
     }
 
     std::unique_ptr<engine::Backend> device;
     if (options.headless) {
-        device = std::make_unique<engine::HeadlessBackend>(options.width, options.height);
+        device = std::make_unique<engine::HeadlessBackend>(width, height);
     } else {
         engine::SdlOptions sdl;
-        sdl.width = options.width;
-        sdl.height = options.height;
+        sdl.width = width;
+        sdl.height = height;
         device = engine::SdlBackend::Create(sdl, error);
         if (!device) {
             std::fprintf(stderr, "tazzle: cannot open a window: %s\n", error.c_str());
             return 1;
         }
     }
+    // A recorded or replayed run's time moves on with its frames only.
+    engine::Clock& deviceClock = device->GetClock();
+    FrameClock frameClock = replaying ? FrameClock(replay.start.unixSeconds, replay.start.utcOffsetSeconds)
+                                      : FrameClock(deviceClock.UnixSeconds(), deviceClock.UtcOffsetSeconds());
     ScriptedBackend scripted(*device, std::move(script));
     tools::BotInputBackend botInput(*device);
-    engine::Backend& backend = options.autoplay ? static_cast<engine::Backend&>(botInput) : scripted;
+    engine::Backend& input = options.autoplay ? static_cast<engine::Backend&>(botInput) : scripted;
+    ReplayRecorder recorder(input, frameClock, deviceClock);
+    if (recording || replaying) scripted.UseClock(frameClock);
+    if (replaying) {
+        scripted.ScalePixels(static_cast<float>(width) / static_cast<float>(replay.start.width));
+        scripted.TakeOnlyQuitFromDevice();
+    }
+    engine::Backend& backend = recording ? static_cast<engine::Backend&>(recorder) : input;
 
     engine::PrefsStore prefs(*storage);
     prefs.Load();
     // The bot plays the full game: past the tutorial, every number can be dealt.
     if (options.autoplay) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
 
+    const engine::AdsMode ads = replaying ? replay.start.ads : options.ads;
+    std::optional<bool> network = replaying ? std::optional<bool>(replay.start.network) : options.network;
     std::unique_ptr<engine::Platform> platform;
     if (inMemory) {
         auto scriptedPlatform = std::make_unique<engine::ScriptedPlatform>();
-        scriptedPlatform->ads = options.ads;
-        scriptedPlatform->internet = options.network.value_or(true);
+        scriptedPlatform->ads = ads;
+        scriptedPlatform->internet = network.value_or(true);
         scriptedPlatform->dataPath = std::filesystem::temp_directory_path().string();
         platform = std::move(scriptedPlatform);
     } else {
         auto desktop = std::make_unique<engine::DesktopPlatform>(dataDir);
-        desktop->SetAds(options.ads);
-        desktop->SetNetworkOverride(options.network);
+        desktop->SetAds(ads);
+        // A recorded game takes the network as it found it: a change half way would be a
+        // change the replay cannot know of.
+        if (recording && !network) network = desktop->IsInternetReachable();
+        desktop->SetNetworkOverride(network);
         platform = std::move(desktop);
     }
 
-    std::uint64_t seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
+    std::uint64_t seed = replaying      ? replay.start.seed
+                         : options.seed ? *options.seed
+                                        : static_cast<std::uint64_t>(std::time(nullptr));
     // A stuck game can only be ended with the developer key, so the bot's runs have it.
-    tazzle::GameManager::DeveloperShortcuts = options.dev || options.autoplay;
+    const bool dev = replaying ? replay.start.dev : options.dev || options.autoplay;
+    tazzle::GameManager::DeveloperShortcuts = dev;
+
+    const std::string botReport = options.autoplay ? BotReportStem(seed) + ".txt" : std::string();
+    const std::string botReplay = options.autoplay ? BotReportStem(seed) + ".replay" : std::string();
+    if (recording) {
+        ReplayStart start;
+        start.seed = seed;
+        start.width = width;
+        start.height = height;
+        start.unixSeconds = frameClock.UnixSeconds();
+        start.utcOffsetSeconds = frameClock.UtcOffsetSeconds();
+        start.network = platform->IsInternetReachable();
+        start.ads = ads;
+        start.dev = dev;
+        if (!recorder.Begin(start, prefs.Serialized(), options.record, error)) {
+            std::fprintf(stderr, "tazzle: cannot record the game: %s\n", error.c_str());
+            return 1;
+        }
+        InstallCrashReport(recorder, botReport, botReplay);
+    }
+    long long frames = options.frames;
+    if (replaying) {
+        long long end = replay.endFrame > 0 ? replay.endFrame
+                        : replay.commands.empty() ? 1
+                                                  : replay.commands.back().frame;
+        frames = frames > 0 ? std::min(frames, end) : end;
+    }
     if (options.autoplay) {
         engine::SetLogQuiet(true);
         std::printf("seed=%llu\n", static_cast<unsigned long long>(seed));
@@ -191,6 +311,8 @@ int RunGame(const Options& options) {
     {
         engine::Engine e(backend, *platform, prefs, seed);
         scripted.Attach(e);
+        frameClock.Attach(e);
+        recorder.Attach(e);
         content::InstallArt(e);
         e.SetSceneBuilder(content::BuildGameScene);
         e.LoadScene();
@@ -219,25 +341,52 @@ int RunGame(const Options& options) {
                 } else {
                     pacer.Step(step, draw);
                 }
-                return !e.QuitRequested() && (options.frames < 0 || e.time().frameCount < options.frames);
+                return !e.QuitRequested() && (frames < 0 || e.time().frameCount < frames);
             };
             tools::AutoPlayer bot(e, [&](const engine::InputEvent& event) { botInput.Push(event); }, stepper, style);
+            bool told = false;
+            bot.OnFailure([&](const std::string& report) {
+                if (std::FILE* f = std::fopen(botReport.c_str(), told ? "a" : "w")) {
+                    std::fputs(report.c_str(), f);
+                    std::fclose(f);
+                }
+                std::string why;
+                if (!recorder.WriteCopy(botReplay, why)) std::fprintf(stderr, "autoplay: %s\n", why.c_str());
+                if (!told) {
+                    std::fprintf(stderr, "autoplay: the report is in %s; tazzle --replay %s shows the run again\n",
+                                 botReport.c_str(), botReplay.c_str());
+                }
+                told = true;
+            });
             const tools::AutoplayStats& stats = bot.Play(options.games);
             summary = stats.Summary();
             std::fprintf(stderr, "autoplay: %d releases refused, %d surprises for the bot's model, %d games stuck\n",
                          stats.refusedReleases, stats.modelMisses, stats.stuckGames);
             if (stats.invariantFailures > 0) exitCode = 1;
+            // The replay beside the report covers the whole run, every broken rule in it.
+            if (told && !recorder.WriteCopy(botReplay, error)) std::fprintf(stderr, "autoplay: %s\n", error.c_str());
         } else if (options.headless) {
-            RunUnpaced(e, options.frames, scripted, step);
+            RunUnpaced(e, frames, scripted, step);
         } else {
-            RunPaced(e, options.frames, step);
+            RunPaced(e, frames, step);
         }
-        if (!options.screenshot.empty() && !e.CaptureScreenshot(options.screenshot)) {
-            std::fprintf(stderr, "tazzle: could not write the screenshot %s\n", options.screenshot.c_str());
-            e.Quit();
-            return 1;
+        const bool shot = options.screenshot.empty() || e.CaptureScreenshot(options.screenshot);
+        if (!shot) std::fprintf(stderr, "tazzle: could not write the screenshot %s\n", options.screenshot.c_str());
+        // The record ends where the run chose to stop; the quit that follows (a move let
+        // finish first) is the same quit when the replay stops there.
+        if (recording && !recorder.End(error)) {
+            std::fprintf(stderr, "tazzle: %s\n", error.c_str());
+            exitCode = 1;
         }
         e.Quit();
+        if (recording) RemoveCrashReport();
+        if (!shot) return 1;
+        if (!options.record.empty()) {
+            std::printf("recorded: %s %s\n", options.record.c_str(), EndState(prefs, e.time().frameCount).c_str());
+        }
+        if (replaying) {
+            std::printf("replayed: %s %s\n", options.replay.c_str(), EndState(prefs, e.time().frameCount).c_str());
+        }
     }
     if (!summary.empty()) std::printf("%s\n", summary.c_str());
     if (options.frameStats) {

@@ -23,6 +23,12 @@ bool ToFloat(const std::string& s, float& out) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
+bool ToDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
 }  // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
@@ -79,8 +85,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                 return fail("unknown key " + w[2]);
             }
         } else if (cmd == "sleep") {
-            float s = 0.0f;
-            if (w.size() != 3 || !ToFloat(w[2], s) || s < 0.0f) return fail("sleep takes seconds (0 or more)");
+            // Whole double precision: a recorded time away plays back to the microsecond.
+            double s = 0.0;
+            if (w.size() != 3 || !ToDouble(w[2], s) || s < 0.0) return fail("sleep takes seconds (0 or more)");
             c.kind = K::Sleep;
             c.seconds = s;
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
@@ -112,6 +119,11 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
 ScriptedBackend::ScriptedBackend(engine::Backend& inner, std::vector<ScriptCommand> script)
     : inner_(inner), script_(std::move(script)) {}
 
+engine::Clock& ScriptedBackend::GetClock() {
+    if (frameClock_ != nullptr) return *frameClock_;
+    return *this;
+}
+
 bool ScriptedBackend::ToScreen(const ScriptCommand& c, float& x, float& y) const {
     x = c.x;
     y = c.y;
@@ -126,7 +138,11 @@ bool ScriptedBackend::ToScreen(const ScriptCommand& c, float& x, float& y) const
         y = static_cast<float>(ScreenHeight()) - centre.y * k;
         return true;
     }
-    if (!c.world) return true;
+    if (!c.world) {
+        x *= pixelScale_;
+        y *= pixelScale_;
+        return true;
+    }
     engine::Camera* camera = engine_ != nullptr ? engine_->mainCamera() : nullptr;
     if (camera == nullptr) return false;
     engine::Vector3 s = camera->WorldToScreenPoint({c.x, c.y, 0.0f});
@@ -137,7 +153,15 @@ bool ScriptedBackend::ToScreen(const ScriptCommand& c, float& x, float& y) const
 
 void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
     using K = ScriptCommand::Kind;
-    inner_.Poll(events);
+    if (onlyQuitFromDevice_) {
+        std::vector<InputEvent> device;
+        inner_.Poll(device);
+        for (const InputEvent& e : device) {
+            if (e.kind == InputEvent::Kind::Quit) events.push_back(e);
+        }
+    } else {
+        inner_.Poll(events);
+    }
     long long frame = engine_ != nullptr ? engine_->time().frameCount + 1 : 1;
     for (auto it = pendingUps_.begin(); it != pendingUps_.end();) {
         if (it->first <= frame) {
@@ -165,11 +189,11 @@ void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
                 InputEvent::Kind kind = c.kind == K::Move ? InputEvent::Kind::PointerMove
                                         : c.kind == K::Up ? InputEvent::Kind::PointerUp
                                                           : InputEvent::Kind::PointerDown;
-                events.push_back({InputEvent::Kind::PointerMove, x, y});
-                events.push_back({kind, x, y});
                 if (c.kind == K::Tap || c.kind == K::Click) {
+                    events.push_back({InputEvent::Kind::PointerMove, x, y});
                     pendingUps_.push_back({frame + 1, {InputEvent::Kind::PointerUp, x, y}});
                 }
+                events.push_back({kind, x, y});
                 break;
             }
             case K::Key:
@@ -185,7 +209,11 @@ void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
                 events.push_back({InputEvent::Kind::Quit});
                 break;
             case K::Sleep:
-                slept_ += c.seconds;
+                if (frameClock_ != nullptr) {
+                    frameClock_->Sleep(c.seconds);
+                } else {
+                    slept_ += c.seconds;
+                }
                 break;
         }
     }

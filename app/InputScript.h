@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameClock.h"
 #include "engine/Backend.h"
 
 namespace engine {
@@ -31,12 +32,22 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
 
 // Passes everything through to the real backend and adds the script's events at their frames.
-// The clock it hands out runs ahead by the time the script has slept.
+// The clock it hands out runs ahead by the time the script has slept. A down, move or up is that
+// one event, so a recorded game plays back exactly as it came; a tap or a click moves the
+// pointer there first, as a finger lands where it presses.
 class ScriptedBackend : public engine::Backend, private engine::Clock {
 public:
     ScriptedBackend(engine::Backend& inner, std::vector<ScriptCommand> script);
     void Attach(engine::Engine& engine) { engine_ = &engine; }
     bool Finished() const { return next_ >= script_.size() && pendingUps_.empty(); }
+
+    // Time comes from `clock` instead of the device, and the script's sleeps move it on.
+    void UseClock(FrameClock& clock) { frameClock_ = &clock; }
+    // Pixel coordinates were taken on a surface of the same shape `factor` times as wide.
+    void ScalePixels(float factor) { pixelScale_ = factor; }
+    // The device's pointer, keys and focus changes are left out (a replay plays only what was
+    // recorded); closing the window still ends the run.
+    void TakeOnlyQuitFromDevice() { onlyQuitFromDevice_ = true; }
 
     int ScreenWidth() const override { return inner_.ScreenWidth(); }
     int ScreenHeight() const override { return inner_.ScreenHeight(); }
@@ -45,7 +56,7 @@ public:
     void Present(const engine::DrawList& list) override { inner_.Present(list); }
     bool Capture(engine::Image& out) override { return inner_.Capture(out); }
     engine::AudioOut& Audio() override { return inner_.Audio(); }
-    engine::Clock& GetClock() override { return *this; }
+    engine::Clock& GetClock() override;
 
 private:
     double MonotonicSeconds() override { return inner_.GetClock().MonotonicSeconds() + slept_; }
@@ -62,6 +73,9 @@ private:
     std::vector<std::pair<long long, engine::InputEvent>> pendingUps_;
     engine::Engine* engine_ = nullptr;
     double slept_ = 0.0;
+    FrameClock* frameClock_ = nullptr;
+    float pixelScale_ = 1.0f;
+    bool onlyQuitFromDevice_ = false;
 };
 
 }  // namespace app

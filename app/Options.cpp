@@ -42,6 +42,14 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
   --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the CPU
                        time each frame took to update and draw, without the wait for the next
                        one (the wall-clock figures go to stderr)
+  --record FILE        write every pointer and key event of this run to FILE at its frame, in
+                       the script format below, headed by "# seed=S" and what else decides the
+                       run (window, clock, network, videos); the preferences it starts from go
+                       to FILE.prefs.json. Works for a person's game and for the bot's
+  --replay FILE        play a recorded run again, frame for frame, from the same seed, clock and
+                       preferences, in a window or --headless; the device's pointer and keys are
+                       left out. --window may change the size, not the shape. What it saves
+                       stays in memory unless --data-dir names a folder with no saved game
 
 Script format: one command per line, "FRAME COMMAND ARGS"; frames count from 1; "#" starts a
 comment. Coordinates are screen pixels from the top left ("px", the default) or world units
@@ -71,6 +79,11 @@ std::string DefaultDataDir() {
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     bool gamesGiven = false;
+    // What a replay takes from its file may not be given again.
+    std::string decidedByReplay;
+    auto decided = [&](std::string_view arg) {
+        if (decidedByReplay.empty()) decidedByReplay = arg;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -88,8 +101,18 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.headless = true;
         } else if (arg == "--dev") {
             out.dev = true;
+            decided(arg);
         } else if (arg == "--autoplay") {
             out.autoplay = true;
+            decided(arg);
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = std::string(arg) + " needs a file";
+                return false;
+            }
+            (arg == "--record" ? out.record : out.replay) = v;
+            if (arg == "--record") decided(arg);
         } else if (arg == "--frame-stats") {
             out.frameStats = true;
         } else if (arg == "--games") {
@@ -109,6 +132,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--script") {
             if (!value(v)) return false;
             out.script = v;
+            decided(arg);
         } else if (arg == "--screenshot") {
             if (!value(v)) return false;
             out.screenshot = v;
@@ -120,6 +144,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.seed = seed;
+            decided(arg);
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!Number(v, out.frames) || out.frames < 1) {
@@ -138,8 +163,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             }
             out.width = w;
             out.height = h;
+            out.windowGiven = true;
         } else if (arg == "--ads") {
             if (!value(v)) return false;
+            decided(arg);
             if (v == "instant") {
                 out.ads = engine::AdsMode::Instant;
             } else if (v == "fail") {
@@ -152,6 +179,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             }
         } else if (arg == "--network") {
             if (!value(v)) return false;
+            decided(arg);
             if (v == "on") {
                 out.network = true;
             } else if (v == "off") {
@@ -167,6 +195,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (gamesGiven && !out.autoplay) {
         error = "--games needs --autoplay";
+        return false;
+    }
+    if (!out.replay.empty() && !decidedByReplay.empty()) {
+        error = "--replay plays the run as it was recorded, so " + decidedByReplay +
+                " cannot be given with it; leave " + decidedByReplay + " out";
         return false;
     }
     if (out.autoplay && !out.script.empty()) {

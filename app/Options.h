@@ -19,12 +19,15 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int width = 540;
     int height = 960;
+    bool windowGiven = false;
     long long frames = -1;  // run until quit
     engine::AdsMode ads = engine::AdsMode::Instant;
     std::optional<bool> network;
     bool autoplay = false;
     int games = 1;  // with autoplay
     bool frameStats = false;
+    std::string record;  // write the game's input here, to play it again
+    std::string replay;  // play a recorded game again
 };
 
 // False with a one-line reason on a bad command line.

@@ -510,15 +510,14 @@ void AutoPlayer::Fail(const std::string& what) {
     ++stats_.invariantFailures;
     if (reported_ >= style_.reportLimit) return;
     ++reported_;
-    std::fprintf(stderr, "autoplay: game %d, move %d, frame %lld: %s\n", stats_.games + 1, movesInGame_,
-                 engine_.time().frameCount, what.c_str());
-    if (!lastMove_.empty()) {
-        std::fprintf(stderr, "  last drop: %s\n  board before it:\n%s", lastMove_.c_str(), lastBoard_.Picture().c_str());
-    }
+    std::string report = Cat("autoplay: game ", stats_.games + 1, ", move ", movesInGame_, ", frame ",
+                             engine_.time().frameCount, ": ", what, "\n");
+    if (!lastMove_.empty()) report += Cat("  last drop: ", lastMove_, "\n  board before it:\n", lastBoard_.Picture());
     if (HexGridManager* board = Board()) {
-        std::fprintf(stderr, "  board now:\n%s  as saved: %s\n", BoardCells::From(*board).Picture().c_str(),
-                     board->HexGridText().c_str());
+        report += Cat("  board now:\n", BoardCells::From(*board).Picture(), "  as saved: ", board->HexGridText(), "\n");
     }
+    std::fputs(report.c_str(), stderr);
+    if (onFailure_) onFailure_(report);
 }
 
 }  // namespace tools

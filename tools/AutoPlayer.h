@@ -74,6 +74,9 @@ public:
 
     // Plays until `games` more games have ended, or the stepper says stop.
     const AutoplayStats& Play(int games);
+    // Called with the text of each broken rule described in full (as it goes to stderr), so the
+    // run can keep it with a replay that shows it.
+    void OnFailure(std::function<void(const std::string& report)> handler) { onFailure_ = std::move(handler); }
     const AutoplayStats& stats() const { return stats_; }
 
     // The steps Play is made of, for tests and benchmarks.
@@ -117,6 +120,7 @@ private:
     Push push_;
     Stepper step_;
     AutoplayStyle style_;
+    std::function<void(const std::string&)> onFailure_;
     AutoplayStats stats_;
     long long firstFrame_ = 0;
 

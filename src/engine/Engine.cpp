@@ -286,7 +286,10 @@ void Engine::Step(bool draw) {
         if (quitRequested_) return;
     }
 
-    // 4. Clicks on the user interface, then Update.
+    // 4. Clicks on the user interface, then Update. What a press hits is laid out afresh, as
+    // the last frame left the screen, so it never depends on which frames were drawn: a
+    // replay that draws other frames than the run it shows plays the same game.
+    if (input_.pointerDown || input_.pointerUp) LayOutUi(false);
     if (input_.pointerDown) {
         pressedButton_ = HitButton(input_.pointerPosition);
         if (ui::Button* b = pressedButton_.get()) b->pressed_ = true;
@@ -619,7 +622,12 @@ void Engine::Draw() {
     }
 
     // User interface, in hierarchy order, after the world.
+    LayOutUi(true);
+}
+
+void Engine::LayOutUi(bool draw) {
     uiHits_.clear();
+    const float screenH = static_cast<float>(ScreenHeight());
     for (const auto& root : roots_) {
         auto* canvas = root->GetComponent<Canvas>();
         if (canvas == nullptr || !root->activeSelf()) continue;
@@ -628,11 +636,11 @@ void Engine::Draw() {
         frame.rect = {0.0f, 0.0f, static_cast<float>(ScreenWidth()) / frame.pixelsPerUnit,
                       screenH / frame.pixelsPerUnit};
         frame.screenHeight = ScreenHeight();
-        for (int i = 0; i < root->childCount(); ++i) DrawUi(root->child(i), frame);
+        for (int i = 0; i < root->childCount(); ++i) DrawUi(root->child(i), frame, draw);
     }
 }
 
-void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
+void Engine::DrawUi(GameObject* object, const UiFrame& parent, bool draw) {
     if (!object->activeSelf()) return;
     auto* rt = object->GetComponent<RectTransform>();
     Rect local = rt != nullptr ? rt->Layout(parent.rect) : parent.rect;
@@ -676,7 +684,7 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             if (img->raycastTarget && frame.blocks) {
                 uiHits_.push_back({Ref<Component>(img), px, frame.interactable});
             }
-            if (color.a <= 0.001f || px.width <= 0.0f || px.height <= 0.0f) continue;
+            if (!draw || color.a <= 0.001f || px.width <= 0.0f || px.height <= 0.0f) continue;
             if (img->sprite != nullptr) {
                 const AtlasRegion& reg = img->sprite->region;
                 float w = px.width;
@@ -711,7 +719,7 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
             if (text->raycastTarget && frame.blocks) {
                 uiHits_.push_back({Ref<Component>(text), px, frame.interactable});
             }
-            if (color.a <= 0.001f || text->text.empty()) continue;
+            if (!draw || color.a <= 0.001f || text->text.empty()) continue;
             DrawText d;
             d.text = text->text;
             d.x = px.x;
@@ -737,7 +745,7 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent) {
     if (auto* layout = object->GetComponent<ui::VerticalLayoutGroup>(); layout != nullptr && layout->enabled()) {
         StackChildren(object, *layout, local);
     }
-    for (int i = 0; i < object->childCount(); ++i) DrawUi(object->child(i), frame);
+    for (int i = 0; i < object->childCount(); ++i) DrawUi(object->child(i), frame, draw);
 }
 
 void Engine::StackChildren(GameObject* object, const ui::VerticalLayoutGroup& layout, const Rect& local) {

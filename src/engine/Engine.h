@@ -126,6 +126,7 @@ public:
 
     // State the static helpers read.
     TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
     const InputState& input() const { return input_; }
     RandomState& random() { return random_; }
     PrefsStore& prefs() { return prefs_; }
@@ -191,7 +192,10 @@ private:
     bool WaitOver(const SequenceState& s) const;
     void ResumeOne(StartedSequence* seq);
     struct UiFrame;
-    void DrawUi(GameObject* object, const UiFrame& parent);
+    // Places the user interface and notes what a press can hit; with `draw`, adds it to the
+    // draw list too.
+    void LayOutUi(bool draw);
+    void DrawUi(GameObject* object, const UiFrame& parent, bool draw);
     static void StackChildren(GameObject* object, const ui::VerticalLayoutGroup& layout, const Rect& local);
     ui::Button* HitButton(Vector2 screenPoint) const;
     void ForEachComponent(const std::function<void(Component*)>& fn);

@@ -368,6 +368,8 @@ int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
     return it == ints_.end() ? defaultValue : it->second;
 }
 
+std::string PrefsStore::Serialized() const { return Serialize(ints_, strings_); }
+
 std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) const {
     const auto it = FindKey(strings_, key);
     return it == strings_.end() ? defaultValue : it->second;

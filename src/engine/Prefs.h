@@ -74,6 +74,9 @@ public:
     void SetString(const std::string& key, const std::string& value);
     // True when the key holds an int or a string. A key holds one type: setting it as the other
     // type replaces it.
+    // What Flush would write of the values in memory now (held or not): a replay keeps the
+    // preferences its game started from.
+    std::string Serialized() const;
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();

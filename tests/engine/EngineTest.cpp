@@ -352,6 +352,35 @@ TEST(UserInterface, ThePressGoesToTheTopmostElementAndAClickNeedsPressAndRelease
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(UserInterface, WhatAPressHitsDoesNotDependOnWhichFramesWereDrawn) {
+    // A replay may draw other frames than the run it shows, a headless one none at all: a
+    // press must land on what the frame before it left, drawn or not.
+    World w;
+    GameObject* canvas = w.engine.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* button = w.engine.CreateObject("Button", &canvas->transform());
+    auto* rect = button->AddComponent<RectTransform>();
+    rect->Place({0.5f, 0.5f}, {0, 0}, {200, 100});
+    button->AddComponent<ui::Image>();
+    int clicks = 0;
+    button->AddComponent<ui::Button>()->AddListener([&] { ++clicks; });
+    auto undrawnTap = [&](float x, float y) {
+        w.backend.PointerDown(x, y);
+        w.engine.Step(false);
+        w.backend.PointerUp(x, y);
+        w.engine.Step(false);
+    };
+    undrawnTap(540, 960);
+    EXPECT_EQ(clicks, 1) << "never drawn, still pressed";
+    w.Step();
+    rect->anchoredPosition = {0, 600};  // moved after the last drawn frame, by 600 px on this canvas
+    w.engine.Step(false);
+    undrawnTap(540, 960);
+    EXPECT_EQ(clicks, 1) << "the last drawn place is gone";
+    undrawnTap(540, 960 - 600);
+    EXPECT_EQ(clicks, 2) << "pressed where the frame before left it";
+}
+
 TEST(AppNotices, RealTimeCountsTheTimeAwayAndGameTimeDoesNot) {
     World w;
     w.Step(60);

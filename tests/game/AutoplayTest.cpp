@@ -124,6 +124,8 @@ TEST(Autoplay, AScoreThatFallsWithinAGameIsReported) {
     TutorialDone(device);
     GameRun run(device, 4);
     AutoPlayer bot = BotFor(run);
+    std::vector<std::string> reports;
+    bot.OnFailure([&reports](const std::string& report) { reports.push_back(report); });
     ASSERT_TRUE(bot.EnterGame());
     run.score().Score(50);
     bot.Frame();
@@ -131,6 +133,10 @@ TEST(Autoplay, AScoreThatFallsWithinAGameIsReported) {
     run.score().Score(49);
     bot.Frame();
     EXPECT_EQ(bot.stats().invariantFailures, 1);
+    // The run keeps the report with a replay: it is the text that went to stderr, board and all.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("score"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("board now:"), std::string::npos) << reports[0];
 }
 
 TEST(Autoplay, AfterALongAbsenceTheBotGoesOnWithTheSameGame) {

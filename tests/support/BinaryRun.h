@@ -1,0 +1,28 @@
+// Runs the game's binary as a shell would: in a folder of the test's, under SDL's offscreen and
+// dummy drivers, with what it printed and how it ended kept for the assertions.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct BinaryResult {
+    int exitCode = -1;  // 128 + the signal when one ended it
+    std::string out;
+    std::string err;
+    // The first line of stdout that starts with `prefix`, or "".
+    std::string LineStartingWith(const std::string& prefix) const;
+};
+
+// Starts the binary in `workDir`, its stdout and stderr going to files there.
+pid_t StartBinary(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+BinaryResult WaitForBinary(pid_t pid, const std::filesystem::path& workDir);
+BinaryResult RunBinary(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace testing_support
