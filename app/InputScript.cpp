@@ -117,7 +117,7 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
 }
 
 ScriptedBackend::ScriptedBackend(engine::Backend& inner, std::vector<ScriptCommand> script)
-    : inner_(inner), script_(std::move(script)) {}
+    : BackendWrapper(inner), script_(std::move(script)) {}
 
 engine::Clock& ScriptedBackend::GetClock() {
     if (frameClock_ != nullptr) return *frameClock_;
@@ -155,12 +155,12 @@ void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
     using K = ScriptCommand::Kind;
     if (onlyQuitFromDevice_) {
         std::vector<InputEvent> device;
-        inner_.Poll(device);
+        inner().Poll(device);
         for (const InputEvent& e : device) {
             if (e.kind == InputEvent::Kind::Quit) events.push_back(e);
         }
     } else {
-        inner_.Poll(events);
+        inner().Poll(events);
     }
     long long frame = engine_ != nullptr ? engine_->time().frameCount + 1 : 1;
     for (auto it = pendingUps_.begin(); it != pendingUps_.end();) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FrameClock.h"
-#include "engine/Backend.h"
+#include "engine/BackendWrapper.h"
 
 namespace engine {
 class Engine;
@@ -35,7 +35,7 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
 // The clock it hands out runs ahead by the time the script has slept. A down, move or up is that
 // one event, so a recorded game plays back exactly as it came; a tap or a click moves the
 // pointer there first, as a finger lands where it presses.
-class ScriptedBackend : public engine::Backend, private engine::Clock {
+class ScriptedBackend : public engine::BackendWrapper, private engine::Clock {
 public:
     ScriptedBackend(engine::Backend& inner, std::vector<ScriptCommand> script);
     void Attach(engine::Engine& engine) { engine_ = &engine; }
@@ -49,25 +49,18 @@ public:
     // recorded); closing the window still ends the run.
     void TakeOnlyQuitFromDevice() { onlyQuitFromDevice_ = true; }
 
-    int ScreenWidth() const override { return inner_.ScreenWidth(); }
-    int ScreenHeight() const override { return inner_.ScreenHeight(); }
     void Poll(std::vector<engine::InputEvent>& events) override;
-    void UploadTexture(int id, const engine::Atlas& atlas) override { inner_.UploadTexture(id, atlas); }
-    void Present(const engine::DrawList& list) override { inner_.Present(list); }
-    bool Capture(engine::Image& out) override { return inner_.Capture(out); }
-    engine::AudioOut& Audio() override { return inner_.Audio(); }
     engine::Clock& GetClock() override;
 
 private:
-    double MonotonicSeconds() override { return inner_.GetClock().MonotonicSeconds() + slept_; }
+    double MonotonicSeconds() override { return inner().GetClock().MonotonicSeconds() + slept_; }
     std::int64_t UnixSeconds() override {
-        return inner_.GetClock().UnixSeconds() + static_cast<std::int64_t>(slept_);
+        return inner().GetClock().UnixSeconds() + static_cast<std::int64_t>(slept_);
     }
-    int UtcOffsetSeconds() override { return inner_.GetClock().UtcOffsetSeconds(); }
+    int UtcOffsetSeconds() override { return inner().GetClock().UtcOffsetSeconds(); }
 
     bool ToScreen(const ScriptCommand& c, float& x, float& y) const;
 
-    engine::Backend& inner_;
     std::vector<ScriptCommand> script_;
     size_t next_ = 0;
     std::vector<std::pair<long long, engine::InputEvent>> pendingUps_;

@@ -87,7 +87,7 @@ size_t CrashEndLine(char* out, size_t room, long long frame, int signal) noexcep
 }  // namespace
 
 ReplayRecorder::ReplayRecorder(engine::Backend& inner, FrameClock& clock, engine::Clock& device)
-    : inner_(inner), clock_(clock), device_(device) {}
+    : BackendWrapper(inner), clock_(clock), device_(device) {}
 
 ReplayRecorder::~ReplayRecorder() {
     if (file_ != nullptr) std::fclose(file_);
@@ -122,7 +122,7 @@ void ReplayRecorder::Add(const std::string& line) {
 
 void ReplayRecorder::Poll(std::vector<InputEvent>& events) {
     const size_t first = events.size();
-    inner_.Poll(events);
+    inner().Poll(events);
     if (ended_) return;
     // Events of this poll reach the engine in the frame about to start.
     const long long frame = Frame() + 1;

@@ -11,7 +11,7 @@
 #include "CrashSafeText.h"
 #include "FrameClock.h"
 #include "Replay.h"
-#include "engine/Backend.h"
+#include "engine/BackendWrapper.h"
 
 namespace engine {
 class Engine;
@@ -19,7 +19,7 @@ class Engine;
 
 namespace app {
 
-class ReplayRecorder : public engine::Backend {
+class ReplayRecorder : public engine::BackendWrapper {
 public:
     // `device` is the real clock, to notice time away that no frame ran for (a machine that
     // slept with the game in the background).
@@ -43,13 +43,7 @@ public:
     // its preferences when the paths are not empty.
     void EndFromCrash(int signal, const char* copyPath, const char* copyPrefsPath) const noexcept;
 
-    int ScreenWidth() const override { return inner_.ScreenWidth(); }
-    int ScreenHeight() const override { return inner_.ScreenHeight(); }
     void Poll(std::vector<engine::InputEvent>& events) override;
-    void UploadTexture(int id, const engine::Atlas& atlas) override { inner_.UploadTexture(id, atlas); }
-    void Present(const engine::DrawList& list) override { inner_.Present(list); }
-    bool Capture(engine::Image& out) override { return inner_.Capture(out); }
-    engine::AudioOut& Audio() override { return inner_.Audio(); }
     engine::Clock& GetClock() override { return clock_; }
 
 private:
@@ -57,7 +51,6 @@ private:
     long long EndFrame() const;
     void Add(const std::string& line);
 
-    engine::Backend& inner_;
     FrameClock& clock_;
     engine::Clock& device_;
     const engine::Engine* engine_ = nullptr;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BinaryRun.h"
+
 extern char** environ;
 
 namespace {
@@ -61,33 +63,11 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // The player's own data folder is under dir_/home, so a run that touched it shows there.
-    Result Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {TAZZLE_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Result Run(const std::vector<std::string>& args) {
         setenv("HOME", (dir_ / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir_ / "home" / "data").c_str(), 1);
-        fs::path out = dir_ / "stdout.txt";
-        fs::path err = dir_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        Result r;
-        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
+        testing_support::BinaryResult b = testing_support::RunBinary(args, dir_);
+        return Result{b.exitCode, b.out, b.err};
     }
 
     bool HomeUntouched() const { return fs::is_empty(dir_ / "home"); }
