@@ -7,6 +7,8 @@ PACKAGES=(
   nlohmann-json3-dev libstb-dev
   fonts-comfortaa fonts-dejavu-core
   libgtest-dev libbenchmark-dev
+  desktop-file-utils appstream
+  xvfb x11-utils
 )
 
 install_missing_packages() {
