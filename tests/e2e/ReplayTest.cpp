@@ -128,6 +128,26 @@ TEST_F(Replays, AScriptedGameRecordedInAWindowPlaysAgainToTheSameEnd) {
     EXPECT_EQ(Prefs("third"), Prefs("first"));
 }
 
+TEST_F(Replays, QuitsInTheMiddleOfMovesReplayToTheSameEndEveryTime) {
+    // Each run is quit a few frames after a release, while the piece flies and merges: the
+    // game lets the move finish before it quits, and the replay must finish it the same way.
+    // The next run goes on from what the last one saved.
+    for (int quitAfter : {2, 9, 25}) {
+        SCOPED_TRACE("quit " + std::to_string(quitAfter) + " frames after the release");
+        Write("quit.txt", "20 click CloseButton\n40 click PlayButton\n70 down 1.925 -1.59 world\n72 move 1.0 0.3 world\n"
+                          "76 up 1.0 0.3 world\n" + std::to_string(76 + quitAfter) + " quit\n");
+        BinaryResult recorded =
+            Run({"--headless", "--script", "quit.txt", "--data-dir", "first", "--record", "quit.replay"});
+        ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+        // The replay starts from the preferences the recording started from, in a folder of its own.
+        fs::remove_all(dir_ / "second");
+        BinaryResult again = Run({"--headless", "--replay", "quit.replay", "--data-dir", "second"});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(EndState(again, "replayed"), EndState(recorded, "recorded"));
+        EXPECT_EQ(Prefs("second"), Prefs("first"));
+    }
+}
+
 TEST_F(Replays, WhatTheFileDecidesCannotBeGivenAgainAndABadStartIsRefusedInOneLine) {
     BinaryResult recorded = Run({"--headless", "--autoplay", "--seed", "2", "--frames", "300", "--record", "r.replay"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
