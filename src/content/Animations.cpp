@@ -53,4 +53,48 @@ std::shared_ptr<const AnimatorController> PopupController() {
     return controller;
 }
 
+std::shared_ptr<const AnimatorController> HammerButtonController() {
+    static const std::shared_ptr<const AnimatorController> controller = [] {
+        auto still = std::make_shared<AnimationClip>();
+        still->name = "Normal";
+        still->tracks = {AnimTrack{"", AnimProperty::LocalScale, {{0.0f, 1.0f}}}};
+        auto armed = std::make_shared<AnimationClip>();
+        armed->name = "Enabled";
+        armed->length = 0.8f;
+        armed->loop = true;
+        armed->tracks = {AnimTrack{"", AnimProperty::LocalScale, {{0.0f, 1.0f}, {0.4f, 1.12f}, {0.8f, 1.0f}}}};
+        auto c = std::make_shared<AnimatorController>();
+        c->states = {{"Normal", still, 1.0f}, {"Enabled", armed, 1.0f}};
+        c->entryState = "Normal";
+        c->transitions = {{"Any", "Enabled", {{engine::AnimCondition::Kind::Trigger, "HammerEnable"}}, false},
+                          {"Any", "Normal", {{engine::AnimCondition::Kind::Trigger, "HammerNormal"}}, false}};
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const AnimatorController> HammerHitController() {
+    static const std::shared_ptr<const AnimatorController> controller = [] {
+        auto hidden = std::make_shared<AnimationClip>();
+        hidden->name = "Hidden";
+        hidden->tracks = {AnimTrack{"", AnimProperty::Alpha, {{0.0f, 0.0f}}}};
+        // Raised, a quick swing onto the tile as the half second ends, a moment on it, gone.
+        auto hit = std::make_shared<AnimationClip>();
+        hit->name = "Hit";
+        hit->length = 0.9f;
+        hit->tracks = {
+            AnimTrack{"", AnimProperty::Alpha, {{0.0f, 0.0f}, {0.08f, 1.0f}, {0.7f, 1.0f}, {0.9f, 0.0f}}},
+            AnimTrack{"", AnimProperty::RotationZ, {{0.0f, 0.0f}, {0.3f, 35.0f}, {0.5f, -30.0f}, {0.6f, -22.0f}}},
+            AnimTrack{"", AnimProperty::LocalScale, {{0.0f, 0.8f}, {0.3f, 1.1f}, {0.5f, 1.0f}}},
+        };
+        auto c = std::make_shared<AnimatorController>();
+        c->states = {{"Hidden", hidden, 1.0f}, {"Hit", hit, 1.0f}};
+        c->entryState = "Hidden";
+        c->transitions = {{"Any", "Hit", {{engine::AnimCondition::Kind::Trigger, "Hit"}}, false},
+                          {"Hit", "Hidden", {}, true}};
+        return c;
+    }();
+    return controller;
+}
+
 }  // namespace content

@@ -14,5 +14,9 @@ std::shared_ptr<const engine::AnimatorController> BombBlastController();
 // A popup pops in when shown; the trigger "Close" plays it out (the panel manager hides it
 // 0.1 s later). Works on the popup's "Card" child and its own colour (the dim background).
 std::shared_ptr<const engine::AnimatorController> PopupController();
+// The hammer's button: a slow pulse while armed ("HammerEnable"), still again on "HammerNormal".
+std::shared_ptr<const engine::AnimatorController> HammerButtonController();
+// The hammer over the struck tile: hidden until "Hit", then a swing down onto the tile and a fade.
+std::shared_ptr<const engine::AnimatorController> HammerHitController();
 
 }  // namespace content

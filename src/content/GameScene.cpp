@@ -131,7 +131,6 @@ void BuildBoard(Engine& e, GameObject* canvas) {
 
     GameObject* powerUps = e.CreateObject("PowerUps");
     auto* trash = powerUps->AddComponent<tazzle::TrashController>();
-    auto* hammer = powerUps->AddComponent<tazzle::HammerController>();
     auto* undo = powerUps->AddComponent<tazzle::UndoController>();
     auto* box = powerUps->AddComponent<tazzle::SurpriseBoxController>();
 
@@ -155,10 +154,10 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     board->hexagonTemplate = HexagonTemplate(sounds);
     board->rotator = rotator;
     board->trashController = trash;
-    board->hammerController = hammer;
     board->undoController = undo;
     board->surpriseBoxController = box;
     board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
+    board->coinManager->trashController = trash;
     board->connectionManager = connectionManager;
 }
 
@@ -186,6 +185,11 @@ void BuildGameScene(Engine& e) {
 
     BuildBoard(e, canvas);
     BuildScreens(e, canvas, skin);
+    // The hammer lives on its button in the HUD, made with the screens.
+    if (auto* hammer = canvas->GetComponentInChildren<tazzle::HammerController>()) {
+        e.Find("HexGridManager")->GetComponent<HexGridManager>()->hammerController = hammer;
+        canvas->GetComponent<tazzle::CoinManager>()->hammerController = hammer;
+    }
     BuildNotices(e, canvas);
 }
 

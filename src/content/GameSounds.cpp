@@ -191,6 +191,12 @@ GameSounds Make(bool audible) {
     });
     s.bombAppear = clip("bomb_appear", [] { return Chirp(300.0f, 1200.0f, 0.25f, 0.2f); });
     s.blast = clip("blast", [] { return Blast(0.6f, 0.5f); });
+    // A knock of wood on wood: a short burst over a low bell, gone in a fifth of a second.
+    s.hammer = clip("hammer", [] {
+        std::vector<float> knock = Blast(0.2f, 0.35f);
+        Mix(knock, Bell(180.0f, 0.2f, 0.35f), 0.0f);
+        return knock;
+    });
     return s;
 }
 

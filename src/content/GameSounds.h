@@ -15,6 +15,7 @@ struct GameSounds {
     engine::AudioClip coin;
     engine::AudioClip bombAppear;
     engine::AudioClip blast;
+    engine::AudioClip hammer;
 };
 
 // The effects, made at the first call: short, a few milliseconds for all of them. Where no

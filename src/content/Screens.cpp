@@ -3,14 +3,20 @@
 // welcome back, settings, shop, warning, daily bonus) over them in that drawing order.
 #include "content/Screens.h"
 
+#include <string_view>
+
 #include "content/Animations.h"
 #include "content/GameSounds.h"
+#include "content/Layout.h"
 #include "content/UiKit.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/UiLayout.h"
 #include "game/game/GameManager.h"
+#include "game/powerups/HammerController.h"
+#include "game/powerups/HammerXController.h"
 #include "game/rewards/DailyBonusManager.h"
 #include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
@@ -135,6 +141,47 @@ engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& s
 
 // ---- full screens ---------------------------------------------------------------------------
 
+// The hammer on its button: the price or video badge, the swing over the struck tile, the marks
+// it puts on the tiles, its knock.
+void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObject* coinBadge,
+                 engine::ui::Text* priceText, const SkinPalette& skin) {
+    GameObject* o = button->gameObject();
+    auto* hammer = o->AddComponent<tazzle::HammerController>();
+    button->AddListener([hammer] { hammer->ClickHammer(); });
+    o->AddComponent<engine::Animator>()->controller = HammerButtonController();
+    auto* knock = o->AddComponent<engine::AudioSource>();
+    knock->clip = &Sounds(e.backend().Audio().Available()).hammer;
+    hammer->priceText = priceText;
+    hammer->coinPrice = coinBadge;
+    GameObject* video = ui::Box(e, button->transform(), "VideoBadge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
+    ui::AddImage(video, "ui_badge", skin.accent)->raycastTarget = false;
+    GameObject* videoIcon = ui::Box(e, &video->transform(), "Icon", kCenter, {0.0f, 0.0f}, {40.0f, 40.0f});
+    ui::AddImage(videoIcon, "ui_icon_video", skin.accentText)->raycastTarget = false;
+    video->SetActive(false);
+    hammer->rvPrice = video;
+    hammer->coinManager = hud->GetComponentInParent<tazzle::CoinManager>();
+    // The swing is placed by screen point, so it hangs from the bottom left of the screen.
+    GameObject* swing = ui::Box(e, &hud->transform(), "HammerHit", {0.0f, 0.0f}, {-400.0f, -400.0f}, {190.0f, 190.0f});
+    ui::AddImage(swing, "ui_icon_hammer", skin.gameplayText)->raycastTarget = false;
+    auto* swingGroup = swing->AddComponent<engine::ui::CanvasGroup>();
+    swingGroup->alpha = 0.0f;
+    swingGroup->blocksRaycasts = false;
+    auto* hit = swing->AddComponent<engine::Animator>();
+    hit->controller = HammerHitController();
+    hammer->hammerHitAnin = hit;
+    hammer->hammerPositionAnim = swing->GetComponent<engine::RectTransform>();
+    engine::Template mark;
+    mark.name = "HammerX";
+    mark.build = [](GameObject& m) {
+        auto* sprite = m.AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = m.engine().GetSprite("hammer_target");
+        sprite->sortingLayer = kLayerConnectors + 1;  // above the tiles and their links
+        sprite->color.a = 0.0f;
+        m.AddComponent<tazzle::HammerXController>();
+    };
+    hammer->circleRotating = std::move(mark);
+}
+
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* hud = ui::Fill(e, &canvas->transform(), "HudPanel");
     auto* actions = hud->AddComponent<tazzle::HUD>();
@@ -168,7 +215,8 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         GameObject* badge = ui::Box(e, b->transform(), "Badge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
         ui::AddImage(badge, "ui_badge", skin.accent)->raycastTarget = false;
         GameObject* price = ui::Fill(e, &badge->transform(), "Price");
-        ui::AddText(price, p.price, 34.0f, skin.accentText);
+        engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, skin.accentText);
+        if (std::string_view(p.name) == "HammerButton") BuildHammer(e, hud, b, badge, priceText, skin);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
     layout->header = header->GetComponent<engine::RectTransform>();

@@ -29,6 +29,7 @@ constexpr float kCoinDiameter = 0.5f;
 constexpr float kRotateRingDiameter = 2.6f;
 constexpr float kBlastDiameter = 1.6f;  // flash and shock ring; the animation scales them up from here
 constexpr float kSparkDiameter = 0.3f;
+constexpr float kHammerTargetDiameter = 0.9f;  // around a tile on the board, 0.70 across its flats
 constexpr float kPlayButtonWidth = 520.0f, kPlayButtonHeight = 180.0f;
 constexpr float kRoundButton = 150.0f;
 constexpr float kPanelWidth = 900.0f, kPanelHeight = 1000.0f;

@@ -107,6 +107,29 @@ void PaintSpark(const Canvas& c, const SkinPalette& skin) {
     cairo_fill(cr);
 }
 
+// The hammer's mark on a tile: a ring with four ticks pointing in, white over a dark rim so it
+// reads on every tile colour of both skins.
+void PaintHammerTarget(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kHammerTargetDiameter * 0.5, cy = cx;
+    const double r = cx * 0.8;
+    const double ticks[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool rim = pass == 0;
+        cairo_set_line_width(cr, rim ? cx * 0.16 : cx * 0.08);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        SetColor(cr, rim ? skin.shadow.WithAlpha(0.55f) : Color::white());
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy, r, 0.0, 2.0 * 3.14159265358979);
+        cairo_stroke(cr);
+        for (const auto& t : ticks) {
+            cairo_move_to(cr, cx + t[0] * (r + cx * 0.12), cy + t[1] * (r + cx * 0.12));
+            cairo_line_to(cr, cx + t[0] * (r - cx * 0.22), cy + t[1] * (r - cx * 0.22));
+        }
+        cairo_stroke(cr);
+    }
+}
+
 }  // namespace
 
 void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
@@ -115,6 +138,8 @@ void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     out.push_back({"blast_flash", blast, blast, false, [s](const Canvas& c) { PaintBlastFlash(c, *s); }});
     out.push_back({"blast_ring", blast, blast, false, [s](const Canvas& c) { PaintBlastRing(c, *s); }});
     out.push_back({"spark", spark, spark, false, [s](const Canvas& c) { PaintSpark(c, *s); }});
+    const double target = art_size::kHammerTargetDiameter;
+    out.push_back({"hammer_target", target, target, false, [s](const Canvas& c) { PaintHammerTarget(c, *s); }});
 }
 
 }  // namespace content::art

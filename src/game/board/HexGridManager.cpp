@@ -140,7 +140,7 @@ std::string HexGridManager::HexGroupText() const {
 }
 
 bool HexGridManager::IsMoveInProgress() const {
-    if (spawnable || IsResolving()) return true;
+    if (spawnable || IsResolving() || powerUpMoves_ > 0) return true;
     GameObject* piece = nextHexGroup.get();
     auto* group = piece != nullptr ? piece->GetComponent<HexGroup>() : nullptr;
     if (group == nullptr) return false;
@@ -181,6 +181,17 @@ void HexGridManager::ReleaseSave() {
     if (!holdingSave_) return;
     holdingSave_ = false;
     engine::PlayerPrefs::Release();
+}
+
+void HexGridManager::BeginPowerUpMove() {
+    ++powerUpMoves_;
+    HoldSaveUntilRest();
+}
+
+void HexGridManager::EndPowerUpMove() {
+    if (powerUpMoves_ > 0) --powerUpMoves_;
+    // Taken once the board is at rest again, with the waiting piece as it is.
+    if (nextHexGroup) snapshotPending_ = true;
 }
 
 // A scene left in the middle of a move (retry or home from the pause popup) must not leave

@@ -113,6 +113,10 @@ public:
     // together with the board it ends on, never with the board before it.
     void HoldSaveUntilRest();
     void ReleaseSave();
+    // A power-up changing the board (a strike, a throw, an undo) is a move too: from its start
+    // the saved game stays the moment before it, and the board at rest after it is the next.
+    void BeginPowerUpMove();
+    void EndPowerUpMove();
     // A move under way is finished before the app quits, so that quitting saves where it ends.
     bool WantsFramesBeforeQuit() const override { return holdingSave_; }
     void OnDestroy() override;
@@ -169,6 +173,7 @@ private:
     void TakeRestSnapshot();
 
     int resolving_ = 0;
+    int powerUpMoves_ = 0;
     struct RestSnapshot {
         std::string board;
         std::string piece;

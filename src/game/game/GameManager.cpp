@@ -107,6 +107,10 @@ void GameManager::Play() {
     lost_ = false;
     TrashController::TrashForRV = true;
     HammerController::HammerForRV = true;
+    // A new game's power-ups start at their first price; a resumed or revived one goes on.
+    if (!resuming_ && missionStartedType != "revived" && hexGridManager != nullptr) {
+        if (HammerController* hammer = hexGridManager->hammerController.get()) hammer->NewGame();
+    }
     GameState(States::Play);
     if (panelMngr != nullptr) panelMngr->ShowHUDPanel();
     if (missionStartedType != "revived" && scoreMngr != nullptr) scoreMngr->Score(0);

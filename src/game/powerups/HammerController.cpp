@@ -1,0 +1,240 @@
+#include "game/powerups/HammerController.h"
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/UiImage.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/ConnectionManager.h"
+#include "game/pieces/Hex.h"
+#include "game/screens/InternetChecker.h"
+#include "game/screens/PanelManager.h"
+#include "game/screens/WarningPanel.h"
+#include "game/scoring/CoinManager.h"
+#include "game/services/AdManager.h"
+#include "game/tutorial/TipController.h"
+
+namespace tazzle {
+
+using engine::GameObject;
+using engine::Sequence;
+using engine::Vector2;
+using engine::Vector3;
+
+void HammerController::Awake() {
+    hammerButton = GetComponent<engine::ui::Button>();
+    if (GameObject* canvas = engine().Find("Canvas")) panelManager = canvas->GetComponent<PanelManager>();
+    if (GameObject* board = engine().Find("HexGridManager")) hexGridManager = board->GetComponent<HexGridManager>();
+    if (GameObject* links = engine().Find("ConnectionManager")) {
+        connectionManager = links->GetComponent<ConnectionManager>();
+    }
+    RestoreHammerPrice();
+}
+
+void HammerController::Start() {
+    if (engine::RectTransform* anim = hammerPositionAnim.get()) defaultPosition = anim->anchoredPosition;
+    clicked = false;
+    Refresh();
+}
+
+// The price of the game the stored one belongs to: a game resumed after a quit or a kill goes on
+// at its price, and a new game sets it back (NewGame). It is written whenever a strike changes
+// it, with the coins that strike took, so the saved game and its price are one moment.
+void HammerController::RestoreHammerPrice() {
+    price = engine::PlayerPrefs::GetInt(PrefsHammerPrice, DefaultPrice);
+    if (price < DefaultPrice) price = DefaultPrice;
+}
+
+void HammerController::StoreHammerPrice() { engine::PlayerPrefs::SetInt(PrefsHammerPrice, price); }
+
+void HammerController::NewGame() {
+    price = DefaultPrice;
+    hammerBalance = 0;
+    StoreHammerPrice();
+    Refresh();
+}
+
+void HammerController::Refresh() {
+    if (engine::ui::Text* text = priceText.get()) text->text = std::to_string(price);
+    CoinManager* coins = coinManager.get();
+    const bool byVideo = coins != nullptr && coins->Coin() < price && HammerForRV;
+    if (GameObject* badge = rvPrice.get()) badge->SetActive(byVideo);
+    if (GameObject* badge = coinPrice.get()) badge->SetActive(!byVideo);
+    if (!gameObject()->activeInHierarchy()) return;
+    HexGridManager* board = hexGridManager.get();
+    const bool usable = board != nullptr && !board->IsHexGridEmpty() && TipController::IsTip2Completed();
+    engine::ui::Button* button = hammerButton.get();
+    if (button != nullptr) button->interactable = usable;
+    engine::Transform* icon = transform()->childCount() > 0 ? transform()->GetChild(0) : nullptr;
+    if (auto* image = icon != nullptr ? icon->gameObject()->GetComponent<engine::ui::Image>() : nullptr) {
+        image->color = usable || button == nullptr ? engine::Color::white() : button->disabledTint;
+    }
+}
+
+void HammerController::ClickHammer() {
+    GameManager* game = GameManager::Instance;
+    HexGridManager* board = hexGridManager.get();
+    if (clicked || game == nullptr || !game->IsPowerUpAble() || board == nullptr || board->Spawnable()) return;
+    // Marks on tiles still sliding into place would mark where they were.
+    if (board->IsResolving()) return;
+    CoinManager* coins = coinManager.get();
+    if (coins == nullptr) return;
+    if (coins->Coin() < price) {
+        if (HammerForRV) {
+            if (!InternetChecker::Status()) {
+                if (PanelManager* panels = game->PanelMngr()) panels->ShowWarningPanel(WarningTypes::NoInternet);
+                return;
+            }
+            if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) return;
+            engine::Ref<HammerController> self(this);
+            AdManager::Instance->ShowReward([self](bool success) {
+                if (!success) return;
+                HammerForRV = false;
+                if (HammerController* hammer = self.get()) hammer->hammerBalance = 1;
+            });
+            return;
+        }
+        if (hammerBalance <= 0) {
+            if (PanelManager* panels = panelManager.get()) panels->ShowShopPanel();
+            return;
+        }
+        // The free strike is taken when a strike removes a tile, not when the hammer is armed.
+    }
+    Click();
+}
+
+void HammerController::Click() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);
+    PlaceMarks();
+    clicked = true;
+    if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("HammerEnable");
+}
+
+void HammerController::PlaceMarks() {
+    HexGridManager* board = hexGridManager.get();
+    if (board == nullptr) return;
+    for (int c = 0; c < HexGridManager::column; ++c) {
+        for (int r = 0; r < HexGridManager::row; ++r) {
+            Hex* hex = board->GetHex(c, r);
+            if (hex == nullptr) continue;
+            GameObject* mark = engine().Instantiate(circleRotating);
+            mark->transform().SetPosition(hex->transform()->position());
+            xList.emplace_back(mark);
+        }
+    }
+}
+
+void HammerController::Update() {
+    if (!clicked || !engine::Input::GetMouseButtonDown(0)) return;
+    engine::Camera* camera = engine::Camera::main();
+    HexGridManager* board = hexGridManager.get();
+    if (camera == nullptr || board == nullptr) return;
+    const Vector2 touch = camera->ScreenToWorldPoint(engine::Input::mousePosition()).xy();
+    bool struck = false;
+    for (int c = 0; c < HexGridManager::column && !struck; ++c) {
+        for (int r = 0; r < HexGridManager::row && !struck; ++r) {
+            Hex* hex = board->GetHex(c, r);
+            if (hex == nullptr) continue;
+            if (Vector2::Distance(hex->transform()->position().xy(), touch) < StrikeRadius) {
+                Strike(c, r);
+                struck = true;
+            }
+        }
+    }
+    if (!struck) Invoke("Unclick", 0.1f, [this] { Unclick(); });
+}
+
+void HammerController::Strike(int c, int r) {
+    HexGridManager* board = hexGridManager.get();
+    Hex* hex = board->GetHex(c, r);
+    // From here the saved game stays the moment before the strike until the board is at rest.
+    board->BeginPowerUpMove();
+    ++strikes_;
+    if (engine::Animator* hit = hammerHitAnin.get()) hit->SetTrigger("Hit");
+    clicked = false;
+    ClearX();
+    engine::Camera* camera = engine::Camera::main();
+    engine::RectTransform* anim = hammerPositionAnim.get();
+    if (camera != nullptr && anim != nullptr) {
+        const Vector3 tile = hex->transform()->position();
+        const Vector3 screen = camera->WorldToScreenPoint({tile.x + 0.5f, tile.y + 0.4f, 0.0f});
+        const auto* canvas = anim->gameObject()->GetComponentInParent<engine::Canvas>();
+        const float k = canvas != nullptr ? canvas->ScaleFactor(engine().ScreenWidth(), engine().ScreenHeight()) : 1.0f;
+        anim->anchoredPosition = {screen.x / k, screen.y / k};
+    }
+    StartSequence(MoveTargetPosition(c, r, engine::Ref<Hex>(hex)));
+    if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(true);
+    Refresh();
+}
+
+// Ends the strike's move however the sequence ends: a hammer switched off or destroyed in the
+// middle of a swing must not leave the board waiting for a move that never comes to rest.
+struct HammerController::StrikeGuard {
+    HammerController* hammer;
+    engine::Ref<HexGridManager> board;
+    bool ended = false;
+    void End() {
+        if (ended) return;
+        ended = true;
+        --hammer->strikes_;
+        if (HexGridManager* b = board.get()) b->EndPowerUpMove();
+    }
+    ~StrikeGuard() { End(); }
+};
+
+Sequence HammerController::MoveTargetPosition(int c, int r, engine::Ref<Hex> aimed) {
+    StrikeGuard guard{this, hexGridManager};
+    co_await engine::Seconds(0.5);
+    HexGridManager* board = hexGridManager.get();
+    Hex* hex = board != nullptr ? board->GetHex(c, r) : nullptr;
+    // A second strike on a cell within the first one's half second finds the tile gone, or
+    // another that rose into its place: it leaves that alone and costs nothing.
+    if (hex != nullptr && hex == aimed.get() && !hex->gameObject()->IsDestroying()) {
+        CoinManager* coins = coinManager.get();
+        if (coins != nullptr && coins->Coin() >= price) {
+            coins->Coin(coins->Coin() - price);
+        } else {
+            hammerBalance = 0;
+        }
+        price *= 2;
+        StoreHammerPrice();
+        if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
+        if (ConnectionManager* links = connectionManager.get()) links->RemoveConnection(hex->gameObject()->GetInstanceID());
+        hex->StartDisappear(hex->transform()->position());
+        board->hexGrid[static_cast<size_t>(c)][static_cast<size_t>(r)].reset();
+        board->StartDeleteHexs();
+        Refresh();
+    }
+    // A hammer armed again during the strike stays armed, its marks on the tiles as they are now.
+    if (clicked) {
+        ClearX();
+        PlaceMarks();
+    }
+    guard.End();
+    co_await engine::Seconds(0.5);
+    if (strikes_ > 0) co_return;  // another strike is still swinging
+    if (auto* animator = GetComponent<engine::Animator>()) {
+        if (!clicked) animator->SetTrigger("HammerNormal");
+    }
+    if (engine::RectTransform* anim = hammerPositionAnim.get()) anim->anchoredPosition = defaultPosition;
+}
+
+void HammerController::Unclick() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(true);
+    clicked = false;
+    ClearX();
+    if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("HammerNormal");
+}
+
+void HammerController::ClearX() {
+    for (engine::Ref<GameObject>& mark : xList) {
+        if (GameObject* o = mark.get()) engine().Destroy(o);
+    }
+    xList.clear();
+}
+
+}  // namespace tazzle

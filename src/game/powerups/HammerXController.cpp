@@ -1,0 +1,19 @@
+#include "game/powerups/HammerXController.h"
+
+#include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+
+namespace tazzle {
+
+void HammerXController::Start() {
+    if (auto* sprite = GetComponent<engine::SpriteRenderer>()) color = sprite->color;
+}
+
+void HammerXController::Update() {
+    alpha += isUp ? Step : -Step;
+    if (alpha > Top) isUp = false;
+    if (alpha < Bottom) isUp = true;
+    if (auto* sprite = GetComponent<engine::SpriteRenderer>()) sprite->color = {color.r, color.g, color.b, alpha};
+}
+
+}  // namespace tazzle
