@@ -130,7 +130,6 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     auto* connectionManager = connections->AddComponent<tazzle::ConnectionManager>();
 
     GameObject* powerUps = e.CreateObject("PowerUps");
-    auto* trash = powerUps->AddComponent<tazzle::TrashController>();
     auto* undo = powerUps->AddComponent<tazzle::UndoController>();
     auto* box = powerUps->AddComponent<tazzle::SurpriseBoxController>();
 
@@ -153,11 +152,9 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     connectionManager->hexGridManager = board;
     board->hexagonTemplate = HexagonTemplate(sounds);
     board->rotator = rotator;
-    board->trashController = trash;
     board->undoController = undo;
     board->surpriseBoxController = box;
     board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
-    board->coinManager->trashController = trash;
     board->connectionManager = connectionManager;
 }
 
@@ -185,10 +182,16 @@ void BuildGameScene(Engine& e) {
 
     BuildBoard(e, canvas);
     BuildScreens(e, canvas, skin);
-    // The hammer lives on its button in the HUD, made with the screens.
+    // The hammer and the trash live on their buttons in the HUD, made with the screens.
+    auto* board = e.Find("HexGridManager")->GetComponent<HexGridManager>();
+    auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     if (auto* hammer = canvas->GetComponentInChildren<tazzle::HammerController>()) {
-        e.Find("HexGridManager")->GetComponent<HexGridManager>()->hammerController = hammer;
-        canvas->GetComponent<tazzle::CoinManager>()->hammerController = hammer;
+        board->hammerController = hammer;
+        coins->hammerController = hammer;
+    }
+    if (auto* trash = canvas->GetComponentInChildren<tazzle::TrashController>()) {
+        board->trashController = trash;
+        coins->trashController = trash;
     }
     BuildNotices(e, canvas);
 }

@@ -197,6 +197,12 @@ GameSounds Make(bool audible) {
         Mix(knock, Bell(180.0f, 0.2f, 0.35f), 0.0f);
         return knock;
     });
+    // A swish down into the bin, and the lid.
+    s.trash = clip("trash", [] {
+        std::vector<float> swish = Chirp(900.0f, 260.0f, 0.16f, 0.16f);
+        Mix(swish, Bell(330.0f, 0.12f, 0.25f), 0.14f);
+        return swish;
+    });
     return s;
 }
 

@@ -16,6 +16,7 @@ struct GameSounds {
     engine::AudioClip bombAppear;
     engine::AudioClip blast;
     engine::AudioClip hammer;
+    engine::AudioClip trash;
 };
 
 // The effects, made at the first call: short, a few milliseconds for all of them. Where no

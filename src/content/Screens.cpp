@@ -17,6 +17,7 @@
 #include "game/game/GameManager.h"
 #include "game/powerups/HammerController.h"
 #include "game/powerups/HammerXController.h"
+#include "game/powerups/TrashController.h"
 #include "game/rewards/DailyBonusManager.h"
 #include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
@@ -141,6 +142,16 @@ engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& s
 
 // ---- full screens ---------------------------------------------------------------------------
 
+// A badge with the video icon in the place of a price badge, hidden until a video pays.
+GameObject* VideoBadge(Engine& e, engine::ui::Button* button, const SkinPalette& skin) {
+    GameObject* video = ui::Box(e, button->transform(), "VideoBadge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
+    ui::AddImage(video, "ui_badge", skin.accent)->raycastTarget = false;
+    GameObject* videoIcon = ui::Box(e, &video->transform(), "Icon", kCenter, {0.0f, 0.0f}, {40.0f, 40.0f});
+    ui::AddImage(videoIcon, "ui_icon_video", skin.accentText)->raycastTarget = false;
+    video->SetActive(false);
+    return video;
+}
+
 // The hammer on its button: the price or video badge, the swing over the struck tile, the marks
 // it puts on the tiles, its knock.
 void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObject* coinBadge,
@@ -153,12 +164,7 @@ void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObj
     knock->clip = &Sounds(e.backend().Audio().Available()).hammer;
     hammer->priceText = priceText;
     hammer->coinPrice = coinBadge;
-    GameObject* video = ui::Box(e, button->transform(), "VideoBadge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
-    ui::AddImage(video, "ui_badge", skin.accent)->raycastTarget = false;
-    GameObject* videoIcon = ui::Box(e, &video->transform(), "Icon", kCenter, {0.0f, 0.0f}, {40.0f, 40.0f});
-    ui::AddImage(videoIcon, "ui_icon_video", skin.accentText)->raycastTarget = false;
-    video->SetActive(false);
-    hammer->rvPrice = video;
+    hammer->rvPrice = VideoBadge(e, button, skin);
     hammer->coinManager = hud->GetComponentInParent<tazzle::CoinManager>();
     // The swing is placed by screen point, so it hangs from the bottom left of the screen.
     GameObject* swing = ui::Box(e, &hud->transform(), "HammerHit", {0.0f, 0.0f}, {-400.0f, -400.0f}, {190.0f, 190.0f});
@@ -180,6 +186,32 @@ void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObj
         m.AddComponent<tazzle::HammerXController>();
     };
     hammer->circleRotating = std::move(mark);
+}
+
+// The trash on its button: its badges, the ring that opens over it while a piece is thrown in,
+// its sound.
+void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObject* coinBadge,
+                engine::ui::Text* priceText, const SkinPalette& skin) {
+    GameObject* o = button->gameObject();
+    auto* trash = o->AddComponent<tazzle::TrashController>();
+    button->AddListener([trash] { trash->TrashClick(); });
+    auto* sound = o->AddComponent<engine::AudioSource>();
+    sound->clip = &Sounds(e.backend().Audio().Available()).trash;
+    trash->priceText = priceText;
+    trash->coinPrice = coinBadge;
+    trash->rvPrice = VideoBadge(e, button, skin);
+    trash->coinManager = hud->GetComponentInParent<tazzle::CoinManager>();
+    trash->bgHexImage = o->GetComponent<engine::ui::Image>();
+    trash->capImage = o->transform().GetChild(0)->gameObject()->GetComponent<engine::ui::Image>();
+    engine::Template ring;
+    ring.name = "TrashAnim";
+    ring.build = [](GameObject& m) {
+        auto* sprite = m.AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = m.engine().GetSprite("blast_ring");
+        sprite->sortingLayer = kLayerConnectors + 1;
+        m.transform().localScale = {0.6f, 0.6f, 1.0f};
+    };
+    trash->trashAnimTemplate = std::move(ring);
 }
 
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
@@ -217,6 +249,7 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         GameObject* price = ui::Fill(e, &badge->transform(), "Price");
         engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, skin.accentText);
         if (std::string_view(p.name) == "HammerButton") BuildHammer(e, hud, b, badge, priceText, skin);
+        if (std::string_view(p.name) == "TrashButton") BuildTrash(e, hud, b, badge, priceText, skin);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
     layout->header = header->GetComponent<engine::RectTransform>();

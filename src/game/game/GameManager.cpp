@@ -110,6 +110,7 @@ void GameManager::Play() {
     // A new game's power-ups start at their first price; a resumed or revived one goes on.
     if (!resuming_ && missionStartedType != "revived" && hexGridManager != nullptr) {
         if (HammerController* hammer = hexGridManager->hammerController.get()) hammer->NewGame();
+        if (TrashController* trash = hexGridManager->trashController.get()) trash->NewGame();
     }
     GameState(States::Play);
     if (panelMngr != nullptr) panelMngr->ShowHUDPanel();

@@ -6,11 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/UiImage.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
+#include "game/powerups/PowerUpButton.h"
 #include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/screens/WarningPanel.h"
@@ -59,20 +59,13 @@ void HammerController::NewGame() {
 }
 
 void HammerController::Refresh() {
-    if (engine::ui::Text* text = priceText.get()) text->text = std::to_string(price);
     CoinManager* coins = coinManager.get();
     const bool byVideo = coins != nullptr && coins->Coin() < price && HammerForRV;
-    if (GameObject* badge = rvPrice.get()) badge->SetActive(byVideo);
-    if (GameObject* badge = coinPrice.get()) badge->SetActive(!byVideo);
+    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), price, byVideo);
     if (!gameObject()->activeInHierarchy()) return;
     HexGridManager* board = hexGridManager.get();
-    const bool usable = board != nullptr && !board->IsHexGridEmpty() && TipController::IsTip2Completed();
-    engine::ui::Button* button = hammerButton.get();
-    if (button != nullptr) button->interactable = usable;
-    engine::Transform* icon = transform()->childCount() > 0 ? transform()->GetChild(0) : nullptr;
-    if (auto* image = icon != nullptr ? icon->gameObject()->GetComponent<engine::ui::Image>() : nullptr) {
-        image->color = usable || button == nullptr ? engine::Color::white() : button->disabledTint;
-    }
+    PowerUpButton::ShowUsable(hammerButton.get(),
+                              board != nullptr && !board->IsHexGridEmpty() && TipController::IsTip2Completed());
 }
 
 void HammerController::ClickHammer() {

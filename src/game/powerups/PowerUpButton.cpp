@@ -1,0 +1,26 @@
+#include "game/powerups/PowerUpButton.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/UiImage.h"
+
+namespace tazzle {
+
+void PowerUpButton::ShowPrice(engine::ui::Text* priceText, engine::GameObject* coinBadge,
+                              engine::GameObject* videoBadge, int price, bool byVideo) {
+    if (priceText != nullptr) priceText->text = std::to_string(price);
+    if (videoBadge != nullptr) videoBadge->SetActive(byVideo);
+    if (coinBadge != nullptr) coinBadge->SetActive(!byVideo);
+}
+
+void PowerUpButton::ShowUsable(engine::ui::Button* button, bool usable) {
+    if (button == nullptr) return;
+    button->interactable = usable;
+    engine::Transform* icon = button->transform()->childCount() > 0 ? button->transform()->GetChild(0) : nullptr;
+    if (auto* image = icon != nullptr ? icon->gameObject()->GetComponent<engine::ui::Image>() : nullptr) {
+        image->color = usable ? engine::Color::white() : button->disabledTint;
+    }
+}
+
+}  // namespace tazzle

@@ -1,0 +1,249 @@
+#include "game/powerups/TrashController.h"
+
+#include <algorithm>
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/RectTransform.h"
+#include "engine/Time.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/Hex.h"
+#include "game/pieces/HexGroupControl.h"
+#include "game/powerups/PowerUpButton.h"
+#include "game/screens/InternetChecker.h"
+#include "game/screens/PanelManager.h"
+#include "game/screens/WarningPanel.h"
+#include "game/scoring/CoinManager.h"
+#include "game/services/AdManager.h"
+#include "game/tutorial/TipController.h"
+
+namespace tazzle {
+
+using engine::GameObject;
+using engine::Sequence;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+HexGroupControl* ControlOf(GameObject* piece) {
+    return piece != nullptr ? piece->GetComponentInChildren<HexGroupControl>() : nullptr;
+}
+
+}  // namespace
+
+void TrashController::Awake() {
+    trashButton = GetComponent<engine::ui::Button>();
+    if (GameObject* canvas = engine().Find("Canvas")) panelManager = canvas->GetComponent<PanelManager>();
+    if (GameObject* board = engine().Find("HexGridManager")) hexGridManager = board->GetComponent<HexGridManager>();
+    RestoreTrashPrice();
+}
+
+void TrashController::Start() { RefreshTrashPosition(); }
+void TrashController::OnEnable() { Refresh(); }
+
+// As the hammer's: the price of the game it belongs to, written with the coins of each throw,
+// set back by a new game.
+void TrashController::RestoreTrashPrice() {
+    price = std::max(DefaultPrice, engine::PlayerPrefs::GetInt(PrefsTrashPrice, DefaultPrice));
+}
+
+void TrashController::StoreTrashPrice() { engine::PlayerPrefs::SetInt(PrefsTrashPrice, price); }
+
+void TrashController::NewGame() {
+    price = DefaultPrice;
+    StoreTrashPrice();
+    Refresh();
+}
+
+void TrashController::RefreshTrashPosition() {
+    engine::Camera* camera = engine::Camera::main();
+    auto* rect = GetComponent<engine::RectTransform>();
+    if (camera == nullptr || rect == nullptr) return;
+    // The button's middle in screen pixels, from where it was last laid out.
+    const auto* canvas = gameObject()->GetComponentInParent<engine::Canvas>();
+    const float k = canvas != nullptr ? canvas->ScaleFactor(engine().ScreenWidth(), engine().ScreenHeight()) : 1.0f;
+    const Vector2 centre = rect->drawnRect.center();
+    trashPosition = camera->ScreenToWorldPoint({centre.x * k, centre.y * k, 0.0f}).xy();
+}
+
+void TrashController::Refresh() {
+    CoinManager* coins = coinManager.get();
+    const bool byVideo = coins != nullptr && coins->Coin() < price && TrashForRV;
+    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), price, byVideo);
+    if (!gameObject()->activeInHierarchy()) return;
+    // Unlike the hammer's, an empty board leaves the trash usable.
+    PowerUpButton::ShowUsable(trashButton.get(), TipController::IsTip2Completed());
+}
+
+void TrashController::TrashClick() {
+    GameManager* game = GameManager::Instance;
+    HexGridManager* board = hexGridManager.get();
+    if (throwing_ || game == nullptr || !game->IsPowerUpAble() || board == nullptr || board->Spawnable()) return;
+    HexGroupControl* control = ControlOf(board->nextHexGroup.get());
+    if (control == nullptr || control->IsGrabed()) return;
+    CoinManager* coins = coinManager.get();
+    if (coins == nullptr) return;
+    if (coins->Coin() >= price) {
+        StartThrow(false);
+        return;
+    }
+    if (!TrashForRV) {
+        if (PanelManager* panels = panelManager.get()) panels->ShowShopPanel();
+        return;
+    }
+    if (!InternetChecker::Status()) {
+        if (PanelManager* panels = game->PanelMngr()) panels->ShowWarningPanel(WarningTypes::NoInternet);
+        return;
+    }
+    if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) return;
+    engine::Ref<TrashController> self(this);
+    AdManager::Instance->ShowReward([self](bool success) {
+        TrashController* trash = self.get();
+        if (!success || trash == nullptr) return;
+        TrashForRV = false;
+        trash->StartThrow(true);
+    });
+}
+
+// Both ways of paying block the other power-ups for the throw: an undo or a strike must never
+// take the piece the throw is moving.
+void TrashController::StartThrow(bool byVideo) {
+    HexGridManager* board = hexGridManager.get();
+    HexGroupControl* control = board != nullptr ? ControlOf(board->nextHexGroup.get()) : nullptr;
+    if (throwing_ || control == nullptr) return;
+    throwing_ = true;
+    paidByVideo_ = byVideo;
+    if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);
+    control->SetEnabled(false);
+    board->BeginPowerUpMove();
+    StartSequence(MoveToTrash(0.02f));
+}
+
+Sequence TrashController::MoveToTrash(float waitTime) {
+    if (engine::ui::Image* bg = bgHexImage.get()) bg->SetEnabled(false);
+    if (engine::ui::Image* cap = capImage.get()) cap->SetEnabled(false);
+    RefreshTrashPosition();
+    GameObject* anim = engine().Instantiate(trashAnimTemplate);
+    anim->transform().SetPosition({trashPosition.x, trashPosition.y, 0.0f});
+    trashAnim = anim;
+    while (true) {
+        HexGridManager* board = hexGridManager.get();
+        GameObject* piece = board != nullptr ? board->nextHexGroup.get() : nullptr;
+        if (piece == nullptr) co_return;
+        engine::Transform& t = piece->transform();
+        const Vector3 at = t.position();
+        if (Vector2::Distance(at.xy(), trashPosition) <= ArriveDistance) {
+            Trashed();
+            co_return;
+        }
+        const float f = std::min(1.0f, engine::Time::deltaTime() * 20.0f);
+        t.localScale = Vector3::Lerp(t.localScale, {targetScale.x, targetScale.y, 0.0f}, f);
+        const Vector2 to = Vector2::Lerp(at.xy(), trashPosition, f);
+        t.SetPosition({to.x, to.y, 0.0f});
+        co_await engine::Seconds(waitTime);
+    }
+}
+
+void TrashController::Trashed() {
+    if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
+    CoinManager* coins = coinManager.get();
+    // Paid the way the throw was started: a video-paid throw takes no coins, whatever came in since.
+    if (!paidByVideo_ && coins != nullptr) coins->Coin(std::max(0, coins->Coin() - price));
+    if (HexGridManager* board = hexGridManager.get()) {
+        if (GameObject* piece = board->nextHexGroup.get()) engine().Destroy(piece);
+        board->nextHexGroup.reset();
+    }
+    Invoke("Spawn", 0.2f, [this] { Spawn(); });
+    Invoke("DestroyAnimation", 0.1f, [this] { DestroyAnimation(); });
+    price *= 2;
+    StoreTrashPrice();
+    Refresh();
+}
+
+void TrashController::DestroyAnimation() {
+    if (GameObject* anim = trashAnim.get()) engine().Destroy(anim);
+    trashAnim.reset();
+    if (engine::ui::Image* bg = bgHexImage.get()) bg->SetEnabled(true);
+    if (engine::ui::Image* cap = capImage.get()) cap->SetEnabled(true);
+}
+
+void TrashController::Spawn() {
+    HexGridManager* board = hexGridManager.get();
+    if (board != nullptr) {
+        board->Spawn(CreateNextHexGroup());
+        board->EndPowerUpMove();
+    }
+    throwing_ = false;
+    if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(true);
+}
+
+GameObject* TrashController::CreateNextHexGroup() {
+    HexGridManager* board = hexGridManager.get();
+    std::vector<const engine::Template*> fitting = board->GetAvialableHexGroups();
+    if (fitting.empty()) return nullptr;
+    const engine::Template& chosen = *fitting[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(fitting.size())))];
+    std::optional<HexGridManager::PatternAndColumn> place = board->GetAvialableSpacePosition(chosen);
+    GameObject* piece = engine().Instantiate(chosen, board->transform());
+    if (!place) return piece;
+    const HexGridPos landing = GetHexPlacePos(*board, place->column);
+    const std::vector<HexGridPos> nearest = GetNearestHexs(*board, landing.y, landing.x);
+    const int matched = GetMatchNumber(*board, nearest);
+    int n = matched;
+    if (n == -1) {
+        if (nearest.empty()) return piece;  // its tiles draw their own numbers
+        n = board->GetHex(nearest[0].x, nearest[0].y)->HexNumber();
+    }
+    // One tile to join a pair already there; two side by side to make a three with a single one.
+    std::vector<Hex*> tiles;
+    if (GameObject* container = piece->transform().childCount() > 0 ? piece->transform().GetChild(0)->gameObject() : nullptr) {
+        for (int i = 0; i < container->childCount(); ++i) {
+            if (Hex* hex = container->child(i)->GetComponent<Hex>()) tiles.push_back(hex);
+        }
+    }
+    if (tiles.size() > 1) tiles[1]->HexNumber(n);
+    if (matched == -1 && !tiles.empty()) tiles[0]->HexNumber(n);
+    return piece;
+}
+
+HexGridPos TrashController::GetHexPlacePos(const HexGridManager& board, int column) {
+    for (int r = 0; r < HexGridManager::row; ++r) {
+        if (board.GetHex(column, r) != nullptr) return HexGridPos(column, r - 2);
+    }
+    return HexGridPos(column, HexGridManager::row - 1);
+}
+
+std::vector<HexGridPos> TrashController::GetNearestHexs(const HexGridManager& board, int row, int column) {
+    const HexGridPos around[] = {HexGridPos(column - 1, row - 1), HexGridPos(column - 1, row + 1),
+                                 HexGridPos(column, row + 2), HexGridPos(column + 1, row + 1),
+                                 HexGridPos(column + 1, row - 1)};
+    std::vector<HexGridPos> out;
+    for (const HexGridPos& p : around) {
+        // A bomb has no number to merge with.
+        if (p.IsValue(board) && board.GetHex(p.x, p.y)->HexNumber() <= Hex::maxHexNumber) out.push_back(p);
+    }
+    return out;
+}
+
+int TrashController::GetMatchNumber(const HexGridManager& board, const std::vector<HexGridPos>& nearestHexs) {
+    auto number = [&board](const HexGridPos& p) { return board.GetHex(p.x, p.y)->HexNumber(); };
+    for (size_t i = 0; i < nearestHexs.size(); ++i) {
+        for (size_t j = i + 1; j < nearestHexs.size(); ++j) {
+            if (number(nearestHexs[i]) == number(nearestHexs[j])) return number(nearestHexs[i]);
+        }
+    }
+    // No pair around the landing cell: a neighbour that has a partner of its own next to it.
+    for (const HexGridPos& n : nearestHexs) {
+        for (const HexGridPos& m : GetNearestHexs(board, n.y, n.x)) {
+            if (number(m) == number(n)) return number(n);
+        }
+    }
+    return -1;
+}
+
+}  // namespace tazzle
