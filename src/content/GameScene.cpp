@@ -130,7 +130,6 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     auto* connectionManager = connections->AddComponent<tazzle::ConnectionManager>();
 
     GameObject* powerUps = e.CreateObject("PowerUps");
-    auto* undo = powerUps->AddComponent<tazzle::UndoController>();
     auto* box = powerUps->AddComponent<tazzle::SurpriseBoxController>();
 
     GameObject* boardObject = e.CreateObject("HexGridManager");
@@ -152,7 +151,6 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     connectionManager->hexGridManager = board;
     board->hexagonTemplate = HexagonTemplate(sounds);
     board->rotator = rotator;
-    board->undoController = undo;
     board->surpriseBoxController = box;
     board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
     board->connectionManager = connectionManager;
@@ -192,6 +190,11 @@ void BuildGameScene(Engine& e) {
     if (auto* trash = canvas->GetComponentInChildren<tazzle::TrashController>()) {
         board->trashController = trash;
         coins->trashController = trash;
+    }
+    if (auto* undo = canvas->GetComponentInChildren<tazzle::UndoController>()) {
+        board->undoController = undo;
+        undo->hexGridManager = board;
+        undo->hexagon = board->hexagonTemplate;
     }
     BuildNotices(e, canvas);
 }

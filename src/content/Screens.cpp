@@ -18,6 +18,7 @@
 #include "game/powerups/HammerController.h"
 #include "game/powerups/HammerXController.h"
 #include "game/powerups/TrashController.h"
+#include "game/powerups/UndoController.h"
 #include "game/rewards/DailyBonusManager.h"
 #include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
@@ -214,6 +215,21 @@ void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObje
     trash->trashAnimTemplate = std::move(ring);
 }
 
+// The undo on its button: the stock in its badge, or the video badge when a video would pay;
+// the whole button fades when it cannot be pressed.
+void BuildUndo(Engine& e, engine::ui::Button* button, GameObject* stockBadge, engine::ui::Text* stockText,
+               const SkinPalette& skin) {
+    GameObject* o = button->gameObject();
+    auto* undo = o->AddComponent<tazzle::UndoController>();
+    button->AddListener([undo] { undo->UndoClick(); });
+    o->AddComponent<engine::ui::CanvasGroup>();
+    undo->number = stockText;
+    undo->hexBtnBg = stockBadge;
+    undo->video = VideoBadge(e, button, skin);
+    undo->undoIcon = o->transform().GetChild(0)->gameObject()->GetComponent<engine::ui::Image>();
+    undo->undoButton = button;
+}
+
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     GameObject* hud = ui::Fill(e, &canvas->transform(), "HudPanel");
     auto* actions = hud->AddComponent<tazzle::HUD>();
@@ -250,6 +266,7 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, skin.accentText);
         if (std::string_view(p.name) == "HammerButton") BuildHammer(e, hud, b, badge, priceText, skin);
         if (std::string_view(p.name) == "TrashButton") BuildTrash(e, hud, b, badge, priceText, skin);
+        if (std::string_view(p.name) == "UndoButton") BuildUndo(e, b, badge, priceText, skin);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
     layout->header = header->GetComponent<engine::RectTransform>();
