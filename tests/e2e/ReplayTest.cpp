@@ -148,6 +148,29 @@ TEST_F(Replays, QuitsInTheMiddleOfMovesReplayToTheSameEndEveryTime) {
     }
 }
 
+TEST_F(Replays, AGameWithAStrikeAThrowAndAnUndoPlaysAgainToTheSameEnd) {
+    // Past the tutorial, with coins and undos to spend: two drops, the hammer on a tile, the
+    // trash, an undo.
+    fs::create_directories(dir_ / "first");
+    Write("first/prefs.json", R"({"ints":{"TipStatus":3,"undo":2,"coin":200},"strings":{}})");
+    Write("powers.txt",
+          "20 click CloseButton\n40 click PlayButton\n"
+          "60 down 1.925 -1.59 world\n62 move 1.925 0.45 world\n64 move 0.575 3.8 world\n66 up 0.575 3.8 world\n"
+          "105 down 1.925 -1.59 world\n107 move 1.925 0.45 world\n109 move 3.275 3.8 world\n111 up 3.275 3.8 world\n"
+          "180 click HammerButton\n240 tap 150 176\n300 click TrashButton\n400 click UndoButton\n500 quit\n");
+    BinaryResult recorded =
+        Run({"--headless", "--script", "powers.txt", "--seed", "4", "--data-dir", "first", "--record", "powers.replay"});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const nlohmann::json prefs = Prefs("first");
+    ASSERT_EQ(prefs["ints"].value("HammerPrice", 0), 40) << "the strike happened";
+    ASSERT_EQ(prefs["ints"].value("TrashPrice", 0), 40) << "the throw happened";
+    ASSERT_EQ(prefs["ints"].value("UndoUsed", 0), 1) << "the undo happened";
+    BinaryResult again = Run({"--headless", "--replay", "powers.replay", "--window", "1080x1920", "--data-dir", "second"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(EndState(again, "replayed"), EndState(recorded, "recorded"));
+    EXPECT_EQ(Prefs("second"), prefs);
+}
+
 TEST_F(Replays, WhatTheFileDecidesCannotBeGivenAgainAndABadStartIsRefusedInOneLine) {
     BinaryResult recorded = Run({"--headless", "--autoplay", "--seed", "2", "--frames", "300", "--record", "r.replay"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
