@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -489,7 +490,16 @@ TEST_F(Installed, TheWindowsClassIsTheEntrysStartupWMClass) {
     Launch launch = Game({(Bin() / "tazzle").string(), "--frames", "3600"});
     launch.set["SDL_VIDEODRIVER"] = "x11";
     launch.set["DISPLAY"] = display;
-    Child game(launch, Logs());
+    // Now and then, with the whole suite running, a fresh Xvfb that has just answered xprop
+    // still turns the next connection away; a client started again a moment later gets in.
+    std::unique_ptr<Child> started;
+    for (int tries = 0; tries < 5; ++tries) {
+        started = std::make_unique<Child>(launch, Logs());
+        std::this_thread::sleep_for(300ms);
+        if (!started->Ended() || started->Err().find("x11 not available") == std::string::npos) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    Child& game = *started;
     ASSERT_TRUE(game.Running()) << game.Err();
 
     const std::regex kClass(R"re(WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)")re");
