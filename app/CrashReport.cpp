@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "CrashSafeText.h"
 #include "ReplayRecorder.h"
 
 namespace app {
@@ -38,16 +39,7 @@ const char* FaultName(int signal) noexcept {
     }
 }
 
-void Put(int fd, const char* text) noexcept {
-    size_t size = std::strlen(text);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-}
+void Put(int fd, const char* text) noexcept { CrashSafeText::WriteAll(fd, text); }
 
 void OnFault(int signal) {
     // Once: a fault inside this handler goes to the default action.

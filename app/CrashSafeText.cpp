@@ -1,6 +1,9 @@
 #include "CrashSafeText.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace app {
@@ -22,6 +25,15 @@ void CrashSafeText::Append(std::string_view text) {
     }
     std::memcpy(data + size, text.data(), text.size());
     size_.store(size + text.size(), std::memory_order_release);
+}
+
+void CrashSafeText::WriteAll(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 }  // namespace app

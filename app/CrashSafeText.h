@@ -22,6 +22,9 @@ public:
         return {data_.load(std::memory_order_acquire), size_.load(std::memory_order_acquire)};
     }
     size_t Size() const noexcept { return size_.load(std::memory_order_acquire); }
+    // All of `text` to `fd` with write(2) alone, as a signal handler may: what cannot be
+    // written is given up on.
+    static void WriteAll(int fd, std::string_view text) noexcept;
 
 private:
     std::atomic<char*> data_{nullptr};

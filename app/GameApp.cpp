@@ -167,9 +167,11 @@ int RunGame(const Options& options) {
     const bool inMemory = (options.autoplay || replaying) && options.dataDir.empty();
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::unique_ptr<engine::PrefsStorage> storage;
-    if (inMemory && !replaying) {
-        storage = std::make_unique<engine::MemoryStorage>();
-    } else if (!inMemory) {
+    if (inMemory) {
+        auto memory = std::make_unique<engine::MemoryStorage>();
+        if (replaying) memory->primary = replay.prefsDocument;
+        storage = std::move(memory);
+    } else {
         // Before anything else that could be seen or written: a second copy on the folder
         // would save over the first one's coins and scores, so it leaves without a window.
         auto files = std::make_unique<engine::FileStorage>(dataDir);
@@ -209,10 +211,6 @@ int RunGame(const Options& options) {
             }
         }
         storage = std::move(files);
-    } else if (replaying) {
-        auto memory = std::make_unique<engine::MemoryStorage>();
-        memory->primary = replay.prefsDocument;
-        storage = std::move(memory);
     }
 
     std::unique_ptr<engine::Backend> device;
@@ -274,8 +272,9 @@ int RunGame(const Options& options) {
     const bool dev = replaying ? replay.start.dev : options.dev || options.autoplay;
     tazzle::GameManager::DeveloperShortcuts = dev;
 
-    const std::string botReport = options.autoplay ? BotReportStem(seed) + ".txt" : std::string();
-    const std::string botReplay = options.autoplay ? BotReportStem(seed) + ".replay" : std::string();
+    const std::string botStem = options.autoplay ? BotReportStem(seed) : std::string();
+    const std::string botReport = options.autoplay ? botStem + ".txt" : std::string();
+    const std::string botReplay = options.autoplay ? botStem + ".replay" : std::string();
     if (recording) {
         ReplayStart start;
         start.seed = seed;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -29,7 +30,25 @@ bool ToDouble(const std::string& s, double& out) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
+constexpr std::pair<engine::KeyCode, const char*> kKeyNames[] = {
+    {engine::KeyCode::Escape, "escape"}, {engine::KeyCode::A, "a"},
+    {engine::KeyCode::Space, "space"},   {engine::KeyCode::Return, "return"}};
+
 }  // namespace
+
+const char* KeyName(engine::KeyCode key) {
+    for (const auto& [code, name] : kKeyNames) {
+        if (code == key) return name;
+    }
+    return nullptr;
+}
+
+engine::KeyCode KeyNamed(const std::string& name) {
+    for (const auto& [code, known] : kKeyNames) {
+        if (name == known) return code;
+    }
+    return engine::KeyCode::None;
+}
 
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
     using K = ScriptCommand::Kind;
@@ -73,17 +92,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         } else if (cmd == "key") {
             if (w.size() != 3) return fail("key takes escape, a, space or return");
             c.kind = K::Key;
-            if (w[2] == "escape") {
-                c.key = engine::KeyCode::Escape;
-            } else if (w[2] == "a") {
-                c.key = engine::KeyCode::A;
-            } else if (w[2] == "space") {
-                c.key = engine::KeyCode::Space;
-            } else if (w[2] == "return") {
-                c.key = engine::KeyCode::Return;
-            } else {
-                return fail("unknown key " + w[2]);
-            }
+            c.key = KeyNamed(w[2]);
+            if (c.key == engine::KeyCode::None) return fail("unknown key " + w[2]);
         } else if (cmd == "sleep") {
             // Whole double precision: a recorded time away plays back to the microsecond.
             double s = 0.0;

@@ -27,6 +27,11 @@ struct ScriptCommand {
     double seconds = 0.0;  // Sleep
 };
 
+// The names the script format gives the keys ("escape", "a", "space", "return"); nullptr for
+// a key it has no name for, and None for a name it does not know.
+const char* KeyName(engine::KeyCode key);
+engine::KeyCode KeyNamed(const std::string& name);
+
 // False with "line N: reason" on the first bad line.
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);

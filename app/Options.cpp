@@ -67,6 +67,28 @@ comment. Coordinates are screen pixels from the top left ("px", the default) or 
 )";
 }
 
+const char* AdsModeName(engine::AdsMode ads) {
+    switch (ads) {
+        case engine::AdsMode::Fail:
+            return "fail";
+        case engine::AdsMode::None:
+            return "none";
+        case engine::AdsMode::Instant:
+            break;
+    }
+    return "instant";
+}
+
+bool ParseAdsMode(std::string_view name, engine::AdsMode& out) {
+    for (engine::AdsMode mode : {engine::AdsMode::Instant, engine::AdsMode::Fail, engine::AdsMode::None}) {
+        if (name == AdsModeName(mode)) {
+            out = mode;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return std::string(xdg) + "/tazzle";
@@ -167,13 +189,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--ads") {
             if (!value(v)) return false;
             decided(arg);
-            if (v == "instant") {
-                out.ads = engine::AdsMode::Instant;
-            } else if (v == "fail") {
-                out.ads = engine::AdsMode::Fail;
-            } else if (v == "none") {
-                out.ads = engine::AdsMode::None;
-            } else {
+            if (!ParseAdsMode(v, out.ads)) {
                 error = "--ads takes instant, fail or none, not '" + std::string(v) + "'";
                 return false;
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Platform.h"
 
@@ -29,6 +30,10 @@ struct Options {
     std::string record;  // write the game's input here, to play it again
     std::string replay;  // play a recorded game again
 };
+
+// "instant", "fail" and "none", as the command line and a replay's first lines write them.
+const char* AdsModeName(engine::AdsMode ads);
+bool ParseAdsMode(std::string_view name, engine::AdsMode& out);
 
 // False with a one-line reason on a bad command line.
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Options.h"
+
 namespace app {
 namespace {
 
@@ -19,18 +21,6 @@ bool Whole(std::string_view text, T& out) {
     if (text.empty()) return false;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-const char* AdsName(engine::AdsMode ads) {
-    switch (ads) {
-        case engine::AdsMode::Fail:
-            return "fail";
-        case engine::AdsMode::None:
-            return "none";
-        case engine::AdsMode::Instant:
-            break;
-    }
-    return "instant";
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -67,10 +57,7 @@ bool ParseStartLine(std::string_view line, ReplayStart& start, std::string& erro
             ok = network = value == "on" || value == "off";
             start.network = value == "on";
         } else if (key == "ads") {
-            ok = ads = value == "instant" || value == "fail" || value == "none";
-            start.ads = value == "fail" ? engine::AdsMode::Fail
-                        : value == "none" ? engine::AdsMode::None
-                                          : engine::AdsMode::Instant;
+            ok = ads = ParseAdsMode(value, start.ads);
         } else if (key == "dev") {
             ok = dev = value == "on" || value == "off";
             start.dev = value == "on";
@@ -95,7 +82,7 @@ std::string ReplayHeader(const ReplayStart& s) {
     char line[256];
     std::snprintf(line, sizeof line, "window=%dx%d clock=%lld utc_offset=%d network=%s ads=%s dev=%s", s.width,
                   s.height, static_cast<long long>(s.unixSeconds), s.utcOffsetSeconds, s.network ? "on" : "off",
-                  AdsName(s.ads), s.dev ? "on" : "off");
+                  AdsModeName(s.ads), s.dev ? "on" : "off");
     return std::string(kSeedPrefix) + std::to_string(s.seed) + "\n# " + line +
            "\n# A game of Tazzle: tazzle --replay FILE plays it again, from the preferences in FILE.prefs.json\n";
 }

@@ -19,22 +19,6 @@ using engine::InputEvent;
 // frames a busy machine dropped, which the game never saw either.
 constexpr double kUnseenAwaySeconds = 1.0;
 
-const char* KeyName(engine::KeyCode key) {
-    switch (key) {
-        case engine::KeyCode::Escape:
-            return "escape";
-        case engine::KeyCode::A:
-            return "a";
-        case engine::KeyCode::Space:
-            return "space";
-        case engine::KeyCode::Return:
-            return "return";
-        case engine::KeyCode::None:
-            break;
-    }
-    return nullptr;
-}
-
 bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -44,16 +28,6 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string& e
         return false;
     }
     return true;
-}
-
-void WriteAll(int fd, const char* data, size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
 }
 
 // The end line, made without the allocator (a crash may have broken it).
@@ -213,18 +187,17 @@ void ReplayRecorder::EndFromCrash(int signal, const char* copyPath, const char* 
     const size_t endSize = CrashEndLine(end, sizeof end, EndFrame(), signal);
     if (file_ != nullptr) {
         // Everything up to the last frame was flushed as it came.
-        WriteAll(::fileno(file_), end, endSize);
+        CrashSafeText::WriteAll(::fileno(file_), {end, endSize});
     }
     if (copyPath == nullptr || copyPath[0] == '\0' || copyPrefsPath == nullptr || copyPrefsPath[0] == '\0') return;
     const int prefs = ::open(copyPrefsPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (prefs < 0) return;
-    WriteAll(prefs, prefsDocument_.data(), prefsDocument_.size());
+    CrashSafeText::WriteAll(prefs, prefsDocument_);
     ::close(prefs);
     const int fd = ::open(copyPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const std::string_view text = text_.View();
-    WriteAll(fd, text.data(), text.size());
-    WriteAll(fd, end, endSize);
+    CrashSafeText::WriteAll(fd, text_.View());
+    CrashSafeText::WriteAll(fd, {end, endSize});
     ::close(fd);
 }
 

@@ -116,7 +116,7 @@ void BuildBoardBackground(Engine& e) {
     }
 }
 
-void BuildBoard(Engine& e, GameObject* canvas) {
+HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
     const GameSounds& sounds = Sounds(e.backend().Audio().Available());
 
     GameObject* rotator = e.CreateObject("Rotator");
@@ -154,6 +154,7 @@ void BuildBoard(Engine& e, GameObject* canvas) {
     board->surpriseBoxController = box;
     board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
     board->connectionManager = connectionManager;
+    return board;
 }
 
 }  // namespace
@@ -178,10 +179,9 @@ void BuildGameScene(Engine& e) {
     canvas->AddComponent<tazzle::SocialManager>();
     canvas->AddComponent<tazzle::CoinManager>();
 
-    BuildBoard(e, canvas);
+    HexGridManager* board = BuildBoard(e, canvas);
     BuildScreens(e, canvas, skin);
-    // The hammer and the trash live on their buttons in the HUD, made with the screens.
-    auto* board = e.Find("HexGridManager")->GetComponent<HexGridManager>();
+    // The power-ups live on their buttons in the HUD, made with the screens.
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     if (auto* hammer = canvas->GetComponentInChildren<tazzle::HammerController>()) {
         board->hammerController = hammer;

@@ -3,8 +3,6 @@
 // welcome back, settings, shop, warning, daily bonus) over them in that drawing order.
 #include "content/Screens.h"
 
-#include <string_view>
-
 #include "content/Animations.h"
 #include "content/GameSounds.h"
 #include "content/Layout.h"
@@ -217,8 +215,8 @@ void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObje
 
 // The undo on its button: the stock in its badge, or the video badge when a video would pay;
 // the whole button fades when it cannot be pressed.
-void BuildUndo(Engine& e, engine::ui::Button* button, GameObject* stockBadge, engine::ui::Text* stockText,
-               const SkinPalette& skin) {
+void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameObject* stockBadge,
+               engine::ui::Text* stockText, const SkinPalette& skin) {
     GameObject* o = button->gameObject();
     auto* undo = o->AddComponent<tazzle::UndoController>();
     button->AddListener([undo] { undo->UndoClick(); });
@@ -254,9 +252,10 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         const char* icon;
         Vector2 at;
         const char* price;
-    } powerUps[] = {{"HammerButton", "ui_icon_hammer", {-400.0f, 80.0f}, "20"},
-                    {"UndoButton", "ui_icon_undo", {-400.0f, -90.0f}, "0"},
-                    {"TrashButton", "ui_icon_trash", {400.0f, 0.0f}, "20"}};
+        void (*build)(Engine&, GameObject*, engine::ui::Button*, GameObject*, engine::ui::Text*, const SkinPalette&);
+    } powerUps[] = {{"HammerButton", "ui_icon_hammer", {-400.0f, 80.0f}, "20", BuildHammer},
+                    {"UndoButton", "ui_icon_undo", {-400.0f, -90.0f}, "0", BuildUndo},
+                    {"TrashButton", "ui_icon_trash", {400.0f, 0.0f}, "20", BuildTrash}};
     for (const PowerUp& p : powerUps) {
         engine::ui::Button* b =
             ui::IconButton(e, &footer->transform(), p.name, kCenter, p.at, 150.0f, Color::white(), p.icon, Color::white(), {});
@@ -264,9 +263,7 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         ui::AddImage(badge, "ui_badge", skin.accent)->raycastTarget = false;
         GameObject* price = ui::Fill(e, &badge->transform(), "Price");
         engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, skin.accentText);
-        if (std::string_view(p.name) == "HammerButton") BuildHammer(e, hud, b, badge, priceText, skin);
-        if (std::string_view(p.name) == "TrashButton") BuildTrash(e, hud, b, badge, priceText, skin);
-        if (std::string_view(p.name) == "UndoButton") BuildUndo(e, b, badge, priceText, skin);
+        p.build(e, hud, b, badge, priceText, skin);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
     layout->header = header->GetComponent<engine::RectTransform>();

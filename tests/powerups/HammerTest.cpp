@@ -94,7 +94,6 @@ TEST_F(Hammer, ATapOffTheTilesDisarmsItForNothing) {
 }
 
 TEST_F(Hammer, ThePriceDoublesEveryStrikeIsStoredAndANewGameStartsAt20Again) {
-    testing_support::Stored(device, [](engine::PrefsStore&) {});
     engine::PlayerPrefs::SetInt(tazzle::CoinManager::CoinKey, 200);
     Strike(2, 15);
     Strike(2, 15);

@@ -115,36 +115,27 @@ void UndoController::SetAlpha(float alpha) {
 void UndoController::Refresh() {
     if (!gameObject()->activeInHierarchy()) return;
     HexGridManager* board = hexGridManager.get();
-    if (!TipController::IsTip2Completed() || UndoUsed() || board == nullptr || board->IsHexGridEmpty()) {
+    // With no stock a video pays, and a video needs the network.
+    if (!TipController::IsTip2Completed() || UndoUsed() || board == nullptr || board->IsHexGridEmpty() ||
+        (UndoQty() <= 0 && !InternetChecker::Status())) {
         Disable();
         return;
     }
-    const int stock = UndoQty();
-    if (stock <= 0) {
-        if (!InternetChecker::Status()) {
-            Disable();
-            return;
-        }
-        SetAlpha(1.0f);
-        if (GameObject* v = video.get()) v->SetActive(true);
-        if (engine::ui::Image* icon = undoIcon.get()) icon->SetEnabled(true);
-        if (GameObject* bg = hexBtnBg.get()) bg->SetActive(false);
-        if (engine::ui::Text* text = number.get()) text->text.clear();
-    } else {
-        SetAlpha(1.0f);
-        if (engine::ui::Text* text = number.get()) text->text = std::to_string(stock);
-        if (GameObject* v = video.get()) v->SetActive(false);
-        if (GameObject* bg = hexBtnBg.get()) bg->SetActive(true);
-        if (engine::ui::Image* icon = undoIcon.get()) icon->SetEnabled(true);
-    }
+    SetAlpha(1.0f);
+    ShowStock();
     if (engine::ui::Button* button = undoButton.get()) button->interactable = true;
 }
 
 void UndoController::Disable() {
     if (engine::ui::Button* button = undoButton.get()) button->interactable = false;
-    if (engine::ui::Image* icon = undoIcon.get()) icon->SetEnabled(true);
     SetAlpha(0.5f);
+    ShowStock();
+}
+
+// The stock in its badge, or the video in its place when there is none.
+void UndoController::ShowStock() {
     const int stock = UndoQty();
+    if (engine::ui::Image* icon = undoIcon.get()) icon->SetEnabled(true);
     if (GameObject* bg = hexBtnBg.get()) bg->SetActive(stock > 0);
     if (GameObject* v = video.get()) v->SetActive(stock <= 0);
     if (engine::ui::Text* text = number.get()) text->text = stock > 0 ? std::to_string(stock) : std::string();

@@ -59,6 +59,7 @@ public:
 private:
     void RestoreSavedHexGrid();
     void Disable();
+    void ShowStock();
     void Undo();
     engine::Sequence MoveFirstPosition();
     void SetAlpha(float alpha);
