@@ -1,5 +1,7 @@
 #include "content/Animations.h"
 
+#include <vector>
+
 namespace content {
 
 using engine::AnimationClip;
@@ -95,6 +97,33 @@ std::shared_ptr<const AnimatorController> HammerHitController() {
         return c;
     }();
     return controller;
+}
+
+// One per scale; the game uses one.
+std::shared_ptr<const AnimatorController> SurpriseBoxShakeController(float scale) {
+    auto still = std::make_shared<AnimationClip>();
+    still->name = "Stop";
+    still->tracks = {AnimTrack{"", AnimProperty::LocalScale, {{0.0f, scale}}},
+                     AnimTrack{"Base", AnimProperty::RotationZ, {{0.0f, 0.0f}}},
+                     AnimTrack{"Mask/Lit", AnimProperty::RotationZ, {{0.0f, 0.0f}}}};
+    // Four quick turns that die away, a swell with them, and a rest before the next.
+    const std::vector<engine::Keyframe> wobble = {{0.0f, 0.0f},   {0.08f, 12.0f}, {0.16f, -10.0f}, {0.24f, 8.0f},
+                                                  {0.32f, -5.0f}, {0.40f, 2.0f},  {0.46f, 0.0f},   {1.3f, 0.0f}};
+    auto shake = std::make_shared<AnimationClip>();
+    shake->name = "Shake";
+    shake->length = 1.3f;
+    shake->loop = true;
+    shake->tracks = {
+        AnimTrack{"", AnimProperty::LocalScale, {{0.0f, scale}, {0.12f, scale * 1.12f}, {0.46f, scale}, {1.3f, scale}}},
+        AnimTrack{"Base", AnimProperty::RotationZ, wobble},
+        AnimTrack{"Mask/Lit", AnimProperty::RotationZ, wobble},
+    };
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"Stop", still, 1.0f}, {"Shake", shake, 1.0f}};
+    c->entryState = "Stop";
+    c->transitions = {{"Any", "Shake", {{engine::AnimCondition::Kind::Trigger, "Shake"}}, false},
+                      {"Any", "Stop", {{engine::AnimCondition::Kind::Trigger, "Stop"}}, false}};
+    return c;
 }
 
 }  // namespace content

@@ -18,5 +18,8 @@ std::shared_ptr<const engine::AnimatorController> PopupController();
 std::shared_ptr<const engine::AnimatorController> HammerButtonController();
 // The hammer over the struck tile: hidden until "Hit", then a swing down onto the tile and a fade.
 std::shared_ptr<const engine::AnimatorController> HammerHitController();
+// The surprise box in the header, drawn at `scale`: still on "Stop"; on "Shake" a wobble of
+// its pictures ("Base" and "Mask/Lit") and a small swell, now and again.
+std::shared_ptr<const engine::AnimatorController> SurpriseBoxShakeController(float scale);
 
 }  // namespace content

@@ -129,9 +129,6 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
     GameObject* connections = e.CreateObject("ConnectionManager");
     auto* connectionManager = connections->AddComponent<tazzle::ConnectionManager>();
 
-    GameObject* powerUps = e.CreateObject("PowerUps");
-    auto* box = powerUps->AddComponent<tazzle::SurpriseBoxController>();
-
     GameObject* boardObject = e.CreateObject("HexGridManager");
     auto* board = boardObject->AddComponent<HexGridManager>();
     std::vector<engine::Template> pieces = PieceTemplates(sounds);
@@ -151,7 +148,6 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
     connectionManager->hexGridManager = board;
     board->hexagonTemplate = HexagonTemplate(sounds);
     board->rotator = rotator;
-    board->surpriseBoxController = box;
     board->coinManager = canvas->GetComponent<tazzle::CoinManager>();
     board->connectionManager = connectionManager;
     return board;
@@ -191,6 +187,7 @@ void BuildGameScene(Engine& e) {
         board->trashController = trash;
         coins->trashController = trash;
     }
+    board->surpriseBoxController = canvas->GetComponentInChildren<tazzle::SurpriseBoxController>();
     if (auto* undo = canvas->GetComponentInChildren<tazzle::UndoController>()) {
         board->undoController = undo;
         undo->hexGridManager = board;

@@ -203,6 +203,20 @@ GameSounds Make(bool audible) {
         Mix(swish, Bell(330.0f, 0.12f, 0.25f), 0.14f);
         return swish;
     });
+    // The last drop taken back: a swish that climbs, the landing sound heard the wrong way.
+    s.undo = clip("undo", [] {
+        std::vector<float> back = Chirp(260.0f, 780.0f, 0.14f, 0.16f);
+        Mix(back, Bell(392.0f, 0.16f, 0.22f), 0.1f);
+        return back;
+    });
+    // The lid comes off: a low thump, then a bright arpeggio that rings on.
+    s.boxOpen = clip("box_open", [] {
+        std::vector<float> open = Blast(0.12f, 0.22f);
+        const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f};
+        for (int i = 0; i < 5; ++i) Mix(open, Bell(notes[i], 0.5f, 0.22f), 0.06f + 0.07f * static_cast<float>(i));
+        Mix(open, Bell(2093.0f, 0.4f, 0.1f), 0.42f);
+        return open;
+    });
     return s;
 }
 

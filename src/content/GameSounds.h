@@ -17,6 +17,8 @@ struct GameSounds {
     engine::AudioClip blast;
     engine::AudioClip hammer;
     engine::AudioClip trash;
+    engine::AudioClip undo;
+    engine::AudioClip boxOpen;
 };
 
 // The effects, made at the first call: short, a few milliseconds for all of them. Where no

@@ -18,6 +18,9 @@
 #include "game/powerups/TrashController.h"
 #include "game/powerups/UndoController.h"
 #include "game/rewards/DailyBonusManager.h"
+#include "game/rewards/PrizeCardController.h"
+#include "game/rewards/SurpriseBoxController.h"
+#include "game/rewards/SurpriseBoxPanel.h"
 #include "game/scoring/CoinAnimControl.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboControl.h"
@@ -220,12 +223,37 @@ void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameO
     GameObject* o = button->gameObject();
     auto* undo = o->AddComponent<tazzle::UndoController>();
     button->AddListener([undo] { undo->UndoClick(); });
+    o->AddComponent<engine::AudioSource>()->clip = &Sounds(e.backend().Audio().Available()).undo;
     o->AddComponent<engine::ui::CanvasGroup>();
     undo->number = stockText;
     undo->hexBtnBg = stockBadge;
     undo->video = VideoBadge(e, button, skin);
     undo->undoIcon = o->transform().GetChild(0)->gameObject()->GetComponent<engine::ui::Image>();
     undo->undoButton = button;
+}
+
+// The surprise box hangs under the right end of the coin counter, beside the board's edge:
+// a faint box, and the lit one inside a mask that rises as the box fills.
+constexpr float kGiftScale = 0.83f;  // the box is drawn 140 units tall, the mask's travel
+
+void BuildSurpriseBox(Engine& e, GameObject* header) {
+    const float size = tazzle::SurpriseBoxController::maxPositionY;
+    GameObject* o = ui::Box(e, &header->transform(), "SurpriseBox", {1.0f, 0.5f}, {-64.0f, -123.0f}, {size, size});
+    o->transform().localScale = {kGiftScale, kGiftScale, 1.0f};
+    auto* box = o->AddComponent<tazzle::SurpriseBoxController>();
+    ui::AddImage(o, "", Color::clear());
+    ui::AddButton(o, [box] { box->ClickSurpriseBox(); });
+    GameObject* base = ui::Fill(e, &o->transform(), "Base");
+    ui::AddImage(base, "ui_gift_box", Color(1.0f, 1.0f, 1.0f, 0.3f))->raycastTarget = false;
+    GameObject* mask = ui::Box(e, &o->transform(), "Mask", kCenter, {0.0f, -size}, {size, size});
+    mask->AddComponent<engine::ui::RectMask>();
+    GameObject* lit = ui::Box(e, &mask->transform(), "Lit", kCenter, {0.0f, size}, {size, size});
+    ui::AddImage(lit, "ui_gift_box", Color::white())->raycastTarget = false;
+    box->mask = mask->GetComponent<engine::RectTransform>();
+    box->surpriseBoxActive = lit->GetComponent<engine::RectTransform>();
+    auto* animator = o->AddComponent<engine::Animator>();
+    animator->controller = SurpriseBoxShakeController(kGiftScale);
+    box->animator = animator;
 }
 
 GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
@@ -244,6 +272,7 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinTexts.emplace_back(counter.text);
     coins->hexCoinImage = counter.icon;
+    BuildSurpriseBox(e, header);
 
     // The power-up bar flanks the resting spot: hammer and undo on the left, trash on the right.
     GameObject* footer = ui::Box(e, &hud->transform(), "Footer", kBottom, {0.0f, 414.0f}, {1080.0f, 320.0f});
@@ -517,6 +546,85 @@ GameObject* BuildDailyBonus(Engine& e, GameObject* canvas, const SkinPalette& sk
     return p.root;
 }
 
+// The full box's popup: the offer page with the video button, and the prize page with the
+// open box, the card in it showing what was won, and the get button. The card leaves the
+// popup for the coin counter or the undo button.
+GameObject* BuildSurpriseBoxPanel(Engine& e, GameObject* canvas, GameObject* hud, const SkinPalette& skin) {
+    Popup p = MakePopup(e, canvas, "SurpriseBoxPanel", skin, {900.0f, 1100.0f}, "SURPRISE BOX");
+    auto* panel = p.root->AddComponent<tazzle::SurpriseBoxPanel>();
+    p.root->AddComponent<engine::AudioSource>()->clip = &Sounds(e.backend().Audio().Available()).boxOpen;
+    auto* box = hud->GetComponentInChildren<tazzle::SurpriseBoxController>();
+    box->surpriseBoxPanel = p.root;
+    panel->surpriseBoxController = box;
+    CloseCross(e, p.card, skin, [panel] { panel->ClickClose(); });
+
+    GameObject* offer = ui::Fill(e, &p.card->transform(), "WinAPrizePanel");
+    GameObject* gift = ui::Box(e, &offer->transform(), "Gift", kCenter, {0.0f, 20.0f}, {380.0f, 380.0f});
+    ui::AddImage(gift, "ui_gift_box", Color::white())->raycastTarget = false;
+    GameObject* ask = ui::Box(e, &offer->transform(), "Text", kTop, {0.0f, -280.0f}, {800.0f, 90.0f});
+    ui::AddText(ask, "Open it for a prize!", 60.0f, skin.panelText);
+    panel->rVideoButton = ui::LabelButton(e, &offer->transform(), "RVideoButton", kBottom, {0.0f, 150.0f},
+                                          {420.0f, 150.0f}, "ui_button_video_small", Color::white(), "    OPEN", 58.0f,
+                                          skin.accentText, [panel] { panel->ClickRVideo(); });
+    panel->winAPrizePanel = offer;
+
+    GameObject* prize = ui::Fill(e, &p.card->transform(), "PrizePanel");
+    GameObject* won = ui::Box(e, &prize->transform(), "Text", kTop, {0.0f, -280.0f}, {800.0f, 90.0f});
+    ui::AddText(won, "You won!", 60.0f, skin.panelText);
+    struct Picture {
+        const char* name;
+        const char* art;
+        engine::Ref<GameObject>& slot;
+    } pictures[] = {{"BoxOpened", "ui_box_open", panel->boxOpened},
+                    {"BoxOpenedWithCard", "ui_box_open_card", panel->boxOpenedWithCard}};
+    for (const Picture& pic : pictures) {
+        GameObject* picture = ui::Box(e, &prize->transform(), pic.name, kCenter, {0.0f, -20.0f}, {440.0f, 440.0f});
+        ui::AddImage(picture, pic.art, Color::white())->raycastTarget = false;
+        pic.slot = picture;
+    }
+    // The card rests where the card in the picture of the open box stands.
+    GameObject* card = ui::Box(e, &prize->transform(), "PrizeCard", kCenter, panel->firstPosition, {200.0f, 260.0f});
+    engine::ui::Image* cardImage = ui::AddImage(card, "ui_prize_card", Color::white());
+    cardImage->raycastTarget = false;
+    struct Face {
+        const char* name;
+        const char* icon;
+        Color tint;
+        engine::Ref<GameObject>& slot;
+    } faces[] = {{"CardCoin", "ui_icon_coin", Color::white(), panel->cardCoin},
+                 {"CardUndo", "ui_icon_undo", skin.gameplayButton, panel->cardUndo}};
+    for (const Face& f : faces) {
+        GameObject* face = ui::Box(e, &card->transform(), f.name, kCenter, {0.0f, 30.0f}, {110.0f, 110.0f});
+        GameObject* amount = ui::Box(e, &face->transform(), "Amount", kCenter, {0.0f, -100.0f}, {180.0f, 80.0f});
+        ui::AddText(amount, "0", 64.0f, skin.panelText);
+        ui::AddImage(face, f.icon, f.tint)->raycastTarget = false;
+        face->SetActive(false);
+        f.slot = face;
+    }
+    auto* flight = card->AddComponent<tazzle::PrizeCardController>();
+    flight->cardCoin = panel->cardCoin;
+    flight->cardUndo = panel->cardUndo;
+    flight->boxOpened = panel->boxOpened;
+    flight->surpriseBoxPanel = panel;
+    flight->coinManager = canvas->GetComponent<tazzle::CoinManager>();
+    auto* undo = hud->GetComponentInChildren<tazzle::UndoController>();
+    flight->undoController = undo;
+    flight->undoTarget = undo->GetComponent<engine::RectTransform>();
+    // The header's coin, where coins from the board fly too.
+    if (GameObject* coin = flight->coinManager->hexCoinImage.get()) {
+        flight->coinTarget = coin->GetComponent<engine::RectTransform>();
+    }
+    panel->prizeCard = cardImage;
+    panel->prizeCardRect = card->GetComponent<engine::RectTransform>();
+    panel->prizeCardController = flight;
+    panel->getButton = ui::LabelButton(e, &prize->transform(), "GetButton", kBottom, {0.0f, 150.0f}, {520.0f, 170.0f},
+                                       "ui_button_wide", Color::white(), "GET", 66.0f, skin.accentText,
+                                       [panel] { panel->ClickGet(); });
+    prize->SetActive(false);
+    panel->prizePanel = prize;
+    return p.root;
+}
+
 }  // namespace
 
 void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
@@ -534,6 +642,7 @@ void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     panels->welcomeBack = BuildWelcomeBack(e, canvas, skin);
     panels->dailyBonusPanel = BuildDailyBonus(e, canvas, skin);
     panels->warningPanel = BuildWarning(e, canvas, skin);
+    BuildSurpriseBoxPanel(e, canvas, panels->hudPanel.get(), skin);
 }
 
 }  // namespace content

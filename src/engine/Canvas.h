@@ -32,5 +32,9 @@ public:
     bool interactable = true;
 };
 
+// Shows what lies below it only inside its own rectangle: images are cut at its edges (a
+// rotated one is shown whole or not at all, as is a text), and presses outside it miss them.
+class RectMask final : public Component {};
+
 }  // namespace ui
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/Audio.h"
@@ -553,7 +554,49 @@ struct Engine::UiFrame {
     bool interactable = true;
     float pixelsPerUnit = 1.0f;  // canvas units to screen pixels
     int screenHeight = 0;
+    bool masked = false;  // inside a RectMask: only `mask` (screen pixels, bottom left) shows
+    Rect mask;
 };
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x);
+    float y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width);
+    float y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Cuts an unrotated sprite, drawn over `drawn` (screen pixels, bottom left), down to `keep`,
+// taking the same share of its source region.
+void CutSprite(DrawSprite& d, const Rect& drawn, const Rect& keep) {
+    auto share = [](float from, float size, float at) { return size > 0.0f ? (at - from) / size : 0.0f; };
+    float u0 = share(drawn.x, drawn.width, keep.x);
+    float u1 = share(drawn.x, drawn.width, keep.x + keep.width);
+    // Source rows run from the top down, screen rows here from the bottom up.
+    float v0 = 1.0f - share(drawn.y, drawn.height, keep.y + keep.height);
+    float v1 = 1.0f - share(drawn.y, drawn.height, keep.y);
+    if (d.flipX) {
+        std::swap(u0, u1);
+        u0 = 1.0f - u0;
+        u1 = 1.0f - u1;
+    }
+    const int x0 = d.srcX + static_cast<int>(std::lround(u0 * static_cast<float>(d.srcW)));
+    const int x1 = d.srcX + static_cast<int>(std::lround(u1 * static_cast<float>(d.srcW)));
+    const int y0 = d.srcY + static_cast<int>(std::lround(v0 * static_cast<float>(d.srcH)));
+    const int y1 = d.srcY + static_cast<int>(std::lround(v1 * static_cast<float>(d.srcH)));
+    d.srcX = x0;
+    d.srcY = y0;
+    d.srcW = x1 - x0;
+    d.srcH = y1 - y0;
+    d.centerX += (keep.x + keep.width * 0.5f) - (drawn.x + drawn.width * 0.5f);
+    d.centerY -= (keep.y + keep.height * 0.5f) - (drawn.y + drawn.height * 0.5f);
+    d.width = keep.width;
+    d.height = keep.height;
+}
+
+}  // namespace
 
 void Engine::Draw() {
     drawList_.Clear();
@@ -669,6 +712,13 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent, bool draw) {
     const float k = frame.pixelsPerUnit;
     Rect px{canvasRect.x * k, canvasRect.y * k, canvasRect.width * k, canvasRect.height * k};
     const float topY = static_cast<float>(frame.screenHeight) - (px.y + px.height);
+    if (auto* mask = object->GetComponent<ui::RectMask>(); mask != nullptr && mask->enabled()) {
+        frame.mask = frame.masked ? Intersect(frame.mask, px) : px;
+        frame.masked = true;
+    }
+    // What of this object shows, and can be pressed, inside the masks around it.
+    const Rect visible = frame.masked ? Intersect(frame.mask, px) : px;
+    const bool maskedOut = frame.masked && (visible.width <= 0.0f || visible.height <= 0.0f);
 
     auto* button = object->GetComponent<ui::Button>();
     for (const auto& c : object->components()) {
@@ -681,10 +731,10 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent, bool draw) {
             } else if (button != nullptr && button->pressed()) {
                 color = color * button->pressedTint;
             }
-            if (img->raycastTarget && frame.blocks) {
-                uiHits_.push_back({Ref<Component>(img), px, frame.interactable});
+            if (img->raycastTarget && frame.blocks && !maskedOut) {
+                uiHits_.push_back({Ref<Component>(img), visible, frame.interactable});
             }
-            if (!draw || color.a <= 0.001f || px.width <= 0.0f || px.height <= 0.0f) continue;
+            if (!draw || color.a <= 0.001f || visible.width <= 0.0f || visible.height <= 0.0f) continue;
             if (img->sprite != nullptr) {
                 const AtlasRegion& reg = img->sprite->region;
                 float w = px.width;
@@ -709,17 +759,24 @@ void Engine::DrawUi(GameObject* object, const UiFrame& parent, bool draw) {
                 d.height = h;
                 d.angleDeg = -object->transform().localRotation.z;
                 d.tint = color;
+                if (frame.masked && d.angleDeg == 0.0f) {
+                    const Rect drawn{px.x + (px.width - w) * 0.5f, px.y + (px.height - h) * 0.5f, w, h};
+                    const Rect keep = Intersect(drawn, frame.mask);
+                    if (keep.width <= 0.0f || keep.height <= 0.0f) continue;
+                    if (keep.width < w || keep.height < h) CutSprite(d, drawn, keep);
+                }
                 drawList_.commands.emplace_back(d);
             } else {
-                drawList_.commands.emplace_back(DrawRect{px.x, topY, px.width, px.height, color});
+                const float visibleTop = static_cast<float>(frame.screenHeight) - (visible.y + visible.height);
+                drawList_.commands.emplace_back(DrawRect{visible.x, visibleTop, visible.width, visible.height, color});
             }
         } else if (auto* text = ComponentAs<ui::Text>(c.get())) {
             Color color = text->color;
             color.a *= frame.alpha;
-            if (text->raycastTarget && frame.blocks) {
-                uiHits_.push_back({Ref<Component>(text), px, frame.interactable});
+            if (text->raycastTarget && frame.blocks && !maskedOut) {
+                uiHits_.push_back({Ref<Component>(text), visible, frame.interactable});
             }
-            if (!draw || color.a <= 0.001f || text->text.empty()) continue;
+            if (!draw || color.a <= 0.001f || text->text.empty() || maskedOut) continue;
             DrawText d;
             d.text = text->text;
             d.x = px.x;

@@ -381,6 +381,69 @@ TEST(UserInterface, WhatAPressHitsDoesNotDependOnWhichFramesWereDrawn) {
     EXPECT_EQ(clicks, 2) << "pressed where the frame before left it";
 }
 
+// A box that fills from the bottom: a mask over a sprite shows, and lets be pressed, only the
+// part inside it; the sprite is cut with its source region, so what shows is not squeezed.
+TEST(UserInterface, AMaskCutsTheImagesBelowItAndThePressesOnThem) {
+    World w;  // 1080 x 1920: one canvas unit is one pixel
+    GameObject* canvas = w.engine.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* mask = w.engine.CreateObject("Mask", &canvas->transform());
+    auto* maskRect = mask->AddComponent<RectTransform>();
+    maskRect->Place({0.5f, 0.5f}, {0, -100}, {200, 200});  // the lower half of the picture
+    mask->AddComponent<ui::RectMask>();
+    GameObject* picture = w.engine.CreateObject("Picture", &mask->transform());
+    auto* pictureRect = picture->AddComponent<RectTransform>();
+    pictureRect->Place({0.5f, 0.5f}, {0, 100}, {200, 200});  // kept in place on screen
+    Sprite sprite;
+    sprite.texture = 3;
+    sprite.region.x = 10;
+    sprite.region.y = 20;
+    sprite.region.w = 100;
+    sprite.region.h = 100;
+    picture->AddComponent<ui::Image>()->sprite = &sprite;
+    int clicks = 0;
+    picture->AddComponent<ui::Button>()->AddListener([&] { ++clicks; });
+    auto drawn = [&] {
+        std::vector<DrawSprite> out;
+        for (const DrawCommand& c : w.engine.lastDrawList().commands) {
+            if (const auto* d = std::get_if<DrawSprite>(&c)) out.push_back(*d);
+        }
+        return out;
+    };
+
+    w.Step();
+    std::vector<DrawSprite> half = drawn();
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_FLOAT_EQ(half[0].height, 100.0f);
+    EXPECT_FLOAT_EQ(half[0].width, 200.0f);
+    EXPECT_FLOAT_EQ(half[0].centerY, 960.0f + 50.0f) << "the lower half, on screen";
+    EXPECT_EQ(half[0].srcY, 70) << "and the lower half of the source";
+    EXPECT_EQ(half[0].srcH, 50);
+    EXPECT_EQ(half[0].srcX, 10);
+    EXPECT_EQ(half[0].srcW, 100);
+    auto tap = [&](float x, float y) {
+        w.backend.PointerDown(x, y);
+        w.Step();
+        w.backend.PointerUp(x, y);
+        w.Step();
+    };
+    tap(540, 960 - 50);
+    EXPECT_EQ(clicks, 0) << "the masked-off half takes no press";
+    tap(540, 960 + 50);
+    EXPECT_EQ(clicks, 1);
+
+    maskRect->anchoredPosition = {0, -200};  // all below the picture
+    pictureRect->anchoredPosition = {0, 200};
+    w.Step();
+    EXPECT_TRUE(drawn().empty());
+    maskRect->anchoredPosition = {0, 0};  // over all of it
+    pictureRect->anchoredPosition = {0, 0};
+    w.Step();
+    ASSERT_EQ(drawn().size(), 1u);
+    EXPECT_EQ(drawn()[0].srcH, 100);
+    EXPECT_FLOAT_EQ(drawn()[0].height, 200.0f);
+}
+
 TEST(AppNotices, RealTimeCountsTheTimeAwayAndGameTimeDoesNot) {
     World w;
     w.Step(60);

@@ -250,6 +250,7 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
     art::AddBoardSprites(skin, recipes);
     art::AddEffectSprites(skin, recipes);
     art::AddUiSprites(skin, recipes);
+    art::AddRewardSprites(skin, recipes);
 
     // Lay the sheet out at the asked-for resolution. If a sprite would be wider than the sheet
     // may be, or the sheet taller than a texture may be, shrink everything until it fits:

@@ -42,7 +42,9 @@ constexpr float kVideoButtonWidth = 420.0f, kVideoButtonHeight = 150.0f;
 constexpr float kCountdownDigitWidth = 220.0f, kCountdownDigitHeight = 280.0f;
 constexpr int kCountdownDigits = 6;  // "ui_digit_0" .. "ui_digit_5"
 constexpr float kUnhappyFace = 240.0f;
-constexpr float kPrize = 300.0f;  // the daily bonus pictures
+constexpr float kPrize = 300.0f;  // the daily bonus and open surprise box pictures
+constexpr float kGiftBox = 140.0f;
+constexpr float kPrizeCardWidth = 200.0f, kPrizeCardHeight = 260.0f;
 constexpr float kRibbonWidth = 820.0f, kRibbonHeight = 170.0f;
 constexpr float kBadge = 64.0f;
 constexpr float kCardWidth = 960.0f, kCardHeight = 1240.0f;

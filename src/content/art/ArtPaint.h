@@ -88,5 +88,6 @@ void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalet
 void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
+void AddRewardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 
 }  // namespace content::art

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -51,6 +52,22 @@ void UndoController::UndoUsed(bool value) { PlayerPrefs::SetInt(PrefsUndoUsed, v
 void UndoController::Awake() { RestoreSavedHexGrid(); }
 void UndoController::OnEnable() { Refresh(); }
 void UndoController::OnApplicationPause(bool /*paused*/) { Refresh(); }
+
+// With an empty stock the button waits for a network to offer its video. Asking the device
+// is a system call, so it is asked about once a second, not every frame.
+void UndoController::Update() {
+    const double now = engine::Time::realtimeSinceStartup();
+    if (now - networkCheckedAt_ < NetworkCheckSeconds && networkChecked_) return;
+    networkCheckedAt_ = now;
+    const bool reachable = InternetChecker::Status();
+    if (networkChecked_ && reachable != networkReachable_) {
+        networkReachable_ = reachable;
+        Refresh();
+        return;
+    }
+    networkChecked_ = true;
+    networkReachable_ = reachable;
+}
 
 // Read once a run: a scene made again later (a new game) waits for its own first drop.
 void UndoController::RestoreSavedHexGrid() {
@@ -177,6 +194,7 @@ void UndoController::Undo() {
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);
     UndoUsed(true);
     PlayerPrefs::SetInt(PrefsUndoQty, std::max(0, UndoQty() - 1));
+    if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
 
     board->DeleteAllHex();
     GameObject* oldPiece = board->nextHexGroup.get();

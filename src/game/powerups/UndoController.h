@@ -50,6 +50,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnApplicationPause(bool paused) override;
+    void Update() override;
 
     // Records the board and the piece at the moment of a launch, before anything lands.
     void UpdateHexGrid(const HexGridManager::Grid& hexGrid, engine::GameObject* nextHexGroup);
@@ -63,6 +64,11 @@ private:
     void Undo();
     engine::Sequence MoveFirstPosition();
     void SetAlpha(float alpha);
+
+    static constexpr double NetworkCheckSeconds = 1.0;
+    double networkCheckedAt_ = 0.0;
+    bool networkChecked_ = false;
+    bool networkReachable_ = false;
 };
 
 }  // namespace tazzle

@@ -1,13 +1,45 @@
-// The surprise box: fills with score and opens for a prize.
+// The surprise box in the header: every boxFillScore points scored since it was last opened fill
+// it, shown in tenths; a full box shakes, and a tap on it opens the popup that offers it for a
+// video. Its progress lives only as long as the scene: each scene starts it empty, so a resumed
+// game of 500 points or more starts with a full box.
 #pragma once
 
+#include "engine/Animator.h"
 #include "engine/Component.h"
+#include "engine/RectTransform.h"
 
 namespace tazzle {
 
 class SurpriseBoxController : public engine::Component {
 public:
-    void Refresh(int /*score*/) {}
+    static constexpr float maxPositionY = 140.0f;  // the mask's travel, in canvas units
+
+    // Authored.
+    engine::Ref<engine::GameObject> surpriseBoxPanel;
+    engine::Ref<engine::RectTransform> mask;
+    engine::Ref<engine::RectTransform> surpriseBoxActive;  // the lit box inside the mask
+    engine::Ref<engine::Animator> animator;
+
+    int surpriseBoxScore = 0;  // where the current filling began
+    float boxFillScore = 500.0f;
+
+    void Start() override;
+    void Update() override;
+
+    // Shows the fill for `score`.
+    void Refresh(int score);
+    void ClickSurpriseBox();
+    // The filling starts again from `score`.
+    void SucceedSurpriseBox(int score);
+    bool IsFull(int score) const;
+    // The fill shown, in percent: 0, 10, ... 100.
+    int ShownPercent() const { return shownPercent_; }
+
+private:
+    void ApplyShake();
+
+    int shownPercent_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace tazzle

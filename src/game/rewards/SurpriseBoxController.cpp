@@ -1,0 +1,72 @@
+#include "game/rewards/SurpriseBoxController.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "game/board/HexGridManager.h"
+#include "game/game/GameManager.h"
+#include "game/scoring/ScoreManager.h"
+
+namespace tazzle {
+
+namespace {
+
+int CurrentScore() {
+    GameManager* game = GameManager::Instance;
+    ScoreManager* score = game != nullptr ? game->ScoreMngr() : nullptr;
+    return score != nullptr ? score->Score() : 0;
+}
+
+}  // namespace
+
+void SurpriseBoxController::Start() { Refresh(CurrentScore()); }
+
+void SurpriseBoxController::Refresh(int score) {
+    const float progress = std::min(static_cast<float>(score - surpriseBoxScore), boxFillScore);
+    int percent = boxFillScore > 0.0f ? static_cast<int>(progress / boxFillScore * 100.0f) : 100;
+    percent = std::max(0, percent / 10 * 10);
+    shownPercent_ = percent;
+    const float offset = static_cast<float>(percent) / 100.0f * maxPositionY;
+    if (engine::RectTransform* m = mask.get()) m->anchoredPosition.y = offset - maxPositionY;
+    if (engine::RectTransform* lit = surpriseBoxActive.get()) lit->anchoredPosition.y = maxPositionY - offset;
+    full_ = offset >= maxPositionY;
+    ApplyShake();
+}
+
+// Asked again every frame: an animator switched off with the header (a popup over the game, the
+// home screen) forgets its triggers, and a shake asked for then would never start.
+void SurpriseBoxController::ApplyShake() {
+    engine::Animator* a = animator.get();
+    if (a == nullptr || a->CurrentStateName().empty()) return;
+    const char* want = full_ ? "Shake" : "Stop";
+    const char* other = full_ ? "Stop" : "Shake";
+    a->ResetTrigger(other);
+    if (!a->IsInState(want)) a->SetTrigger(want);
+}
+
+void SurpriseBoxController::Update() { ApplyShake(); }
+
+bool SurpriseBoxController::IsFull(int score) const {
+    return boxFillScore <= static_cast<float>(score - surpriseBoxScore);
+}
+
+void SurpriseBoxController::ClickSurpriseBox() {
+    GameManager* game = GameManager::Instance;
+    // Only over a game in play: the popup pauses it and its closing sets it playing again, which
+    // must never happen to a game that is over or not yet started.
+    if (game == nullptr || !game->IsPlay() || !IsFull(CurrentScore())) return;
+    // At rest only: the prize is written at once, and the saved game of a move still running is the
+    // moment before it, which would leave the prize out.
+    if (engine::GameObject* board = engine().Find("HexGridManager")) {
+        auto* grid = board->GetComponent<HexGridManager>();
+        if (grid != nullptr && grid->IsMoveInProgress()) return;
+    }
+    if (engine::GameObject* panel = surpriseBoxPanel.get()) panel->SetActive(true);
+}
+
+void SurpriseBoxController::SucceedSurpriseBox(int score) {
+    surpriseBoxScore = score;
+    Refresh(score);
+}
+
+}  // namespace tazzle
