@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Animator.h"
 #include "engine/Canvas.h"
 #include "engine/Input.h"
@@ -189,6 +191,32 @@ TEST_F(SurpriseBox, TheCardFliesToItsCounterWhichShowsThePrizeOnArrivalAndTheBox
         EXPECT_EQ(box().surpriseBoxScore, 520);
         EXPECT_EQ(box().ShownPercent(), 0);
     }
+}
+
+// A kill at any frame from the video to the card's arrival finds the prize on disk with the
+// board as it was, and a quit there, then a start, plays on with the prize.
+TEST_F(SurpriseBox, AtEveryFrameOfThePrizeAndItsFlightTheDiskHoldsThePrizeWithTheSameBoard) {
+    Start();
+    run->Place(3, 14, 2);
+    OpenWithVideo(3);
+    const int coins = Coins();
+    const int stock = Stock();
+    const std::string board = run->board().HexGridText();
+    auto stored = [this] { return nlohmann::json::parse(device.storage.primary.value_or("{}"), nullptr, false); };
+    ASSERT_TRUE(run->Click("GetButton"));
+    for (int frame = 0; frame < 30; ++frame) {
+        const nlohmann::json doc = stored();
+        EXPECT_EQ(doc["ints"].value(CoinManager::PrefsCoin, -1), coins) << "frame " << frame;
+        EXPECT_EQ(doc["ints"].value(UndoController::PrefsUndoQty, -1), stock) << "frame " << frame;
+        run->Step();
+    }
+    run->engine().Quit();
+    run.reset();
+    GameRun again(device, 8);
+    ASSERT_TRUE(again.Click("ResumeButton"));
+    EXPECT_EQ(again.board().HexGridText(), board);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(CoinManager::PrefsCoin), coins);
+    EXPECT_EQ(UndoController::UndoQty(), stock);
 }
 
 TEST_F(SurpriseBox, TheBackKeyClosesOnlyThePopupAndThePauseCardShowsWholeAfterwards) {
