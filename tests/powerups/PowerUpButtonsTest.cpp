@@ -6,7 +6,9 @@
 #include "engine/UiButton.h"
 #include "engine/UiText.h"
 #include "game/board/HexGridManager.h"
+#include "game/powerups/PowerUpButton.h"
 #include "game/powerups/UndoController.h"
+#include "game/scoring/CoinManager.h"
 #include "game/screens/PanelManager.h"
 #include "support/GameFixture.h"
 
@@ -60,6 +62,16 @@ TEST(PowerUpButtons, AnUndoPaidByVideoFollowsTheNetworkWhileTheGameIsUp) {
         EXPECT_EQ(button.interactable, online);
         EXPECT_TRUE(Undo(run).video->activeSelf());
     }
+}
+
+// A price read from storage may be anything an int holds; doubling it never wraps round to a
+// price a balance could pay.
+TEST(PowerUpButtons, APriceDoublesUpToOneNoBalanceReachesAndNeverWraps) {
+    constexpr int kOutOfReach = tazzle::CoinManager::MaxCoin + 1;
+    const std::pair<int, int> cases[] = {
+        {20, 40}, {40, 80}, {400'000'000, 800'000'000}, {600'000'000, kOutOfReach}, {kOutOfReach, kOutOfReach},
+        {2'147'483'647, kOutOfReach}};
+    for (auto [price, doubled] : cases) EXPECT_EQ(tazzle::PowerUpButton::DoubledPrice(price), doubled) << price;
 }
 
 }  // namespace

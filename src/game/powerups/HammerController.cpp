@@ -193,7 +193,7 @@ Sequence HammerController::MoveTargetPosition(int c, int r, engine::Ref<Hex> aim
         } else {
             hammerBalance = 0;
         }
-        price *= 2;
+        price = PowerUpButton::DoubledPrice(price);
         StoreHammerPrice();
         if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
         if (ConnectionManager* links = connectionManager.get()) links->RemoveConnection(hex->gameObject()->GetInstanceID());

@@ -1,9 +1,11 @@
 #include "game/powerups/PowerUpButton.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/UiImage.h"
+#include "game/scoring/CoinManager.h"
 
 namespace tazzle {
 
@@ -12,6 +14,10 @@ void PowerUpButton::ShowPrice(engine::ui::Text* priceText, engine::GameObject* c
     if (priceText != nullptr) priceText->text = std::to_string(price);
     if (videoBadge != nullptr) videoBadge->SetActive(byVideo);
     if (coinBadge != nullptr) coinBadge->SetActive(!byVideo);
+}
+
+int PowerUpButton::DoubledPrice(int price) {
+    return static_cast<int>(std::clamp(2LL * price, 1LL, static_cast<long long>(CoinManager::MaxCoin) + 1));
 }
 
 void PowerUpButton::ShowUsable(engine::ui::Button* button, bool usable) {

@@ -15,6 +15,9 @@ public:
                           int price, bool byVideo);
     // Whether the button takes presses; its icon (the first child's image) greys out when not.
     static void ShowUsable(engine::ui::Button* button, bool usable);
+    // The price after one more use: twice this one, up to a price no balance reaches, so that
+    // neither long play nor a price read from storage can run past what an int holds.
+    static int DoubledPrice(int price);
 };
 
 }  // namespace tazzle

@@ -161,7 +161,7 @@ void TrashController::Trashed() {
     }
     Invoke("Spawn", 0.2f, [this] { Spawn(); });
     Invoke("DestroyAnimation", 0.1f, [this] { DestroyAnimation(); });
-    price *= 2;
+    price = PowerUpButton::DoubledPrice(price);
     StoreTrashPrice();
     Refresh();
 }
