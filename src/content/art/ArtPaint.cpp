@@ -313,6 +313,14 @@ void CirclePath(cairo_t* cr, double cx, double cy, double r) {
     cairo_close_path(cr);
 }
 
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    CirclePath(cr, 0, 0, 1);
+    cairo_restore(cr);
+}
+
 void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist, double corner) {
     std::vector<Vector2> star;
     star.reserve(8);
@@ -350,6 +358,15 @@ void CenteredTextPath(cairo_t* cr, const std::string& text, double cx, double cy
     cairo_text_extents(cr, text.c_str(), &ext);
     cairo_move_to(cr, cx - ext.x_bearing - ext.width * 0.5, cy - ext.y_bearing - ext.height * 0.5);
     cairo_text_path(cr, text.c_str());
+}
+
+void PaintTwinkle(cairo_t* cr, double x, double y, double size, const SkinPalette& skin) {
+    FourPointStarPath(cr, x, y, size * 1.25, 0.26, size * 0.06);
+    SetColor(cr, skin.coinMid, 0.85f);
+    cairo_fill(cr);
+    FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
+    SetColor(cr, Lighten(skin.coinLight, 0.6f));
+    cairo_fill(cr);
 }
 
 }  // namespace content::art

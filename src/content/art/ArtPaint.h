@@ -65,6 +65,7 @@ void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
 // A closed polygon through `points` whose corners are rounded by `r`.
 void RoundedPolygonPath(cairo_t* cr, const std::vector<engine::Vector2>& points, double r);
 void CirclePath(cairo_t* cr, double cx, double cy, double r);
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 // A twinkle: four points on the axes, `waist` (0..1) of the way out between them.
 void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist, double corner);
 
@@ -83,6 +84,8 @@ void CenteredTextPath(cairo_t* cr, const std::string& text, double cx, double cy
 void PaintTile(cairo_t* cr, double cx, double cy, double apothem, engine::Color color, const std::string& label,
                engine::Color labelColor);
 void PaintCoin(cairo_t* cr, double cx, double cy, double radius, const SkinPalette& skin, double pixel);
+// A twinkle in pale gold, so it shows on a white panel as well as on a dark one.
+void PaintTwinkle(cairo_t* cr, double x, double y, double size, const SkinPalette& skin);
 
 // --- the sprite lists ---------------------------------------------------------------------
 void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);

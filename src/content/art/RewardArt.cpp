@@ -13,24 +13,6 @@ using engine::Color;
 
 namespace {
 
-void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
-void Sparkle(cairo_t* cr, double x, double y, double size, const SkinPalette& skin) {
-    FourPointStarPath(cr, x, y, size * 1.25, 0.26, size * 0.06);
-    SetColor(cr, skin.coinMid, 0.85f);
-    cairo_fill(cr);
-    FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
-    SetColor(cr, Lighten(skin.coinLight, 0.6f));
-    cairo_fill(cr);
-}
-
 // A gold band, lit from the left.
 void GoldBand(cairo_t* cr, double x, double y, double w, double h, const SkinPalette& skin) {
     cairo_rectangle(cr, x, y, w, h);
@@ -150,7 +132,7 @@ void PaintBoxOpen(const Canvas& c, const SkinPalette& skin, bool withCard) {
     BoxLid(cr, 150, 34, 26, skin);
     cairo_restore(cr);
     for (auto [x, y, size] : {std::array{262.0, 86.0, 16.0}, {40.0, 210.0, 12.0}, {236.0, 24.0, 10.0}}) {
-        Sparkle(cr, x, y, size, skin);
+        PaintTwinkle(cr, x, y, size, skin);
     }
 }
 

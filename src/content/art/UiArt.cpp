@@ -728,19 +728,11 @@ void PaintRibbon(const Canvas& c, const SkinPalette& skin) {
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    CirclePath(cr, 0, 0, 1);
-    cairo_restore(cr);
-}
-
 // For the "no connection" warning.
 void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = art_size::kUnhappyFace * 0.5, cy = 112, r = 100;
-    Ellipse(cr, cx, 221, 80, 11);
+    EllipsePath(cr, cx, 221, 80, 11);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
     CirclePath(cr, cx, cy + 6, r);
@@ -749,7 +741,7 @@ void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     CirclePath(cr, cx, cy, r);
     FillRadial(cr, cx - r * 0.3, cy - r * 0.35, r * 1.6,
                {{0.0, Lighten(skin.emojiLight, 0.35f)}, {0.35, skin.emojiLight}, {0.8, skin.emojiDark}, {1.0, Shade(skin.emojiDark, 0.08f)}});
-    Ellipse(cr, cx - r * 0.36, cy - r * 0.6, r * 0.34, r * 0.16);
+    EllipsePath(cr, cx - r * 0.36, cy - r * 0.6, r * 0.34, r * 0.16);
     SetColor(cr, Color::white(), 0.45f);
     cairo_fill(cr);
 
@@ -763,7 +755,7 @@ void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     SetColor(cr, ink);
     cairo_stroke(cr);
     for (double side : {-1.0, 1.0}) {
-        Ellipse(cr, cx + side * 36, cy - 6, 13, 18);
+        EllipsePath(cr, cx + side * 36, cy - 6, 13, 18);
         SetColor(cr, ink);
         cairo_fill(cr);
         CirclePath(cr, cx + side * 36 - 4, cy - 12, 5);
@@ -790,16 +782,6 @@ void PaintUnhappyFace(const Canvas& c, const SkinPalette& skin) {
     cairo_fill(cr);
 }
 
-// Pale gold, so it shows on a white panel as well as on a dark one.
-void PrizeTwinkle(cairo_t* cr, double x, double y, double size, const SkinPalette& skin) {
-    FourPointStarPath(cr, x, y, size * 1.25, 0.26, size * 0.06);
-    SetColor(cr, skin.coinMid, 0.85f);
-    cairo_fill(cr);
-    FourPointStarPath(cr, x, y, size, 0.22, size * 0.05);
-    SetColor(cr, Lighten(skin.coinLight, 0.6f));
-    cairo_fill(cr);
-}
-
 // A stack of coins lying flat, seen from the front and a little above: the rims of all of
 // them, and the face of the top one (the others' faces are hidden by the coin above). Each
 // coin sits a little off the one below, as stacked by hand.
@@ -808,7 +790,7 @@ void PaintCoinStack(cairo_t* cr, double cx, double base, int coins, double r, do
     auto shift = [](int i) { return i % 3 == 1 ? 3.0 : (i % 3 == 2 ? -2.0 : 0.0); };
     for (int i = 0; i < coins; ++i) {
         const double x = cx + shift(i), y = base - i * thick;
-        Ellipse(cr, x, y + thick, r, r * kTilt);
+        EllipsePath(cr, x, y + thick, r, r * kTilt);
         cairo_rectangle(cr, x - r, y, 2 * r, thick);
     }
     FillLinear(cr, cx - r, 0, cx + r, 0,
@@ -828,10 +810,10 @@ void PaintCoinStack(cairo_t* cr, double cx, double base, int coins, double r, do
     cairo_stroke(cr);
 
     const double x = cx + shift(coins - 1), y = base - (coins - 1) * thick;
-    Ellipse(cr, x, y, r, r * kTilt);
+    EllipsePath(cr, x, y, r, r * kTilt);
     FillLinear(cr, x - r * 0.6, y - r * kTilt, x + r * 0.6, y + r * kTilt,
                {{0.0, skin.coinLight}, {0.55, skin.coinMid}, {1.0, Mix(skin.coinMid, skin.coinDark, 0.45f)}});
-    Ellipse(cr, x, y, r * 0.74, r * 0.74 * kTilt);
+    EllipsePath(cr, x, y, r * 0.74, r * 0.74 * kTilt);
     SetColor(cr, skin.coinDark, 0.55f);
     cairo_set_line_width(cr, r * 0.07);
     cairo_stroke(cr);
@@ -840,7 +822,7 @@ void PaintCoinStack(cairo_t* cr, double cx, double base, int coins, double r, do
 void PaintPrizeCoins(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double px = c.Px(1.0);
-    Ellipse(cr, 150, 262, 134, 22);
+    EllipsePath(cr, 150, 262, 134, 22);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
     // Back to front: the tall middle stack, then the two shorter ones beside it.
@@ -856,7 +838,7 @@ void PaintPrizeCoins(const Canvas& c, const SkinPalette& skin) {
         cairo_restore(cr);
     }
     for (auto [x, y, size] : {std::array{58.0, 120.0, 20.0}, {246.0, 158.0, 15.0}, {206.0, 44.0, 12.0}}) {
-        PrizeTwinkle(cr, x, y, size, skin);
+        PaintTwinkle(cr, x, y, size, skin);
     }
 }
 
@@ -865,7 +847,7 @@ void PaintPrizeUndo(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = 150, cy = 142, outer = 124, inner = 98;
     const Color body = skin.gameplayButton;
-    Ellipse(cr, cx, 278, 92, 14);
+    EllipsePath(cr, cx, 278, 92, 14);
     SetColor(cr, skin.shadow);
     cairo_fill(cr);
     CirclePath(cr, cx, cy + 8, outer);
@@ -881,7 +863,7 @@ void PaintPrizeUndo(const Canvas& c, const SkinPalette& skin) {
     CirclePath(cr, cx, cy + 5, inner - 4);
     FillRadial(cr, cx - inner * 0.3, cy - inner * 0.35, inner * 1.7,
                {{0.0, Lighten(body, 0.3f)}, {0.45, body}, {1.0, Shade(body, 0.2f)}});
-    Ellipse(cr, cx - inner * 0.2, cy - inner * 0.52, inner * 0.55, inner * 0.26);
+    EllipsePath(cr, cx - inner * 0.2, cy - inner * 0.52, inner * 0.55, inner * 0.26);
     SetColor(cr, Color::white(), 0.22f);
     cairo_fill(cr);
     // The undo glyph, its own shadow under it.
@@ -896,7 +878,7 @@ void PaintPrizeUndo(const Canvas& c, const SkinPalette& skin) {
         cairo_restore(cr);
     }
     for (auto [x, y, size] : {std::array{56.0, 54.0, 20.0}, {252.0, 226.0, 15.0}, {250.0, 52.0, 11.0}}) {
-        PrizeTwinkle(cr, x, y, size, skin);
+        PaintTwinkle(cr, x, y, size, skin);
     }
 }
 
