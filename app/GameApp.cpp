@@ -330,8 +330,8 @@ int RunGame(const Options& options) {
             }
         };
         if (options.autoplay) {
-            const tools::AutoplayStyle style =
-                options.headless ? tools::AutoplayStyle{} : tools::AutoplayStyle::InWindow();
+            tools::AutoplayStyle style = options.headless ? tools::AutoplayStyle{} : tools::AutoplayStyle::InWindow();
+            style.seed = seed;
             Pacer pacer;
             auto stepper = [&](bool draw) {
                 if (e.QuitRequested()) return false;
@@ -359,8 +359,11 @@ int RunGame(const Options& options) {
             });
             const tools::AutoplayStats& stats = bot.Play(options.games);
             summary = stats.Summary();
-            std::fprintf(stderr, "autoplay: %d releases refused, %d surprises for the bot's model, %d games stuck\n",
-                         stats.refusedReleases, stats.modelMisses, stats.stuckGames);
+            std::fprintf(stderr,
+                         "autoplay: %d releases refused, %d surprises for the bot's model, %d games stuck, %d power-up "
+                         "presses let pass, %d popups closed\n",
+                         stats.refusedReleases, stats.modelMisses, stats.stuckGames, stats.unusedPresses,
+                         stats.popupsClosed);
             if (stats.invariantFailures > 0) exitCode = 1;
             // The replay beside the report covers the whole run, every broken rule in it.
             if (told && !recorder.WriteCopy(botReplay, error)) std::fprintf(stderr, "autoplay: %s\n", error.c_str());

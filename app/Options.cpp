@@ -36,8 +36,11 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
   --autoplay           a bot plays through the pointer, checking the board after every drop;
                        prints the seed first and, as its last line,
                        "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y
-                       invariant_failures=I"; exits 1 if a check failed. Saved games and
-                       settings stay in memory unless --data-dir is given
+                       hammers=H trashes=T undos=U boxes=X invariant_failures=I", the last
+                       four the power-ups that took effect (it uses them now and then, paying
+                       with coins or a video as a player would, and checks the board after
+                       each); exits 1 if a check failed. Saved games and settings stay in
+                       memory unless --data-dir is given
   --games N            how many games the bot plays (default 1; needs --autoplay)
   --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the CPU
                        time each frame took to update and draw, without the wait for the next

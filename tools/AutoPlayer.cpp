@@ -3,18 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "BoardInvariants.h"
 #include "Text.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
+#include "engine/UiText.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/pieces/Hex.h"
 #include "game/pieces/HexGroup.h"
 #include "game/pieces/HexGroupControl.h"
+#include "game/powerups/HammerController.h"
+#include "game/powerups/PowerUpButton.h"
+#include "game/powerups/TrashController.h"
+#include "game/powerups/UndoController.h"
+#include "game/rewards/PrizeCardController.h"
+#include "game/rewards/SurpriseBoxController.h"
+#include "game/rewards/SurpriseBoxPanel.h"
+#include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/screens/PanelManager.h"
 
@@ -39,6 +50,14 @@ constexpr int kRestFrames = 60 * 90;  // the longest cascades with bombs take a 
 constexpr int kEnterFrames = 60 * 20;
 constexpr int kHoldFrames = 40;       // extra frames to bring the piece exactly to its release point
 constexpr int kAttempts = 48;         // releases tried for one piece: every turn and column
+constexpr int kPopupFrames = 60;      // a popup opens at the press and closes in 6
+// The trash is for a piece whose best drop sets off nothing and leaves the board worse by more
+// than this (a drop that neither merges nor crowds costs about 20).
+constexpr double kPoorFit = -40.0;
+// The hammer is for a board that has filled up a little.
+constexpr int kHammerTiles = 14;
+// The popups a power-up's press can open over the game when it cannot be paid for.
+constexpr const char* kPowerUpPopups[] = {"ShopPanel", "WarningPanel"};
 
 std::string Key(const PieceModel& turned, int column, int row) {
     std::string key;
@@ -84,15 +103,16 @@ std::string AutoplayStats::Summary() const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "games=%d frames=%lld moves=%lld merges=%lld bombs=%lld mean_score=%.1f max_score=%d "
-                  "invariant_failures=%d",
-                  games, frames, moves, merges, bombs, MeanScore(), MaxScore(), invariantFailures);
+                  "hammers=%d trashes=%d undos=%d boxes=%d invariant_failures=%d",
+                  games, frames, moves, merges, bombs, MeanScore(), MaxScore(), hammers, trashes, undos, boxes,
+                  invariantFailures);
     return line;
 }
 
 // ---- what the bot sees ----------------------------------------------------------------------
 
 AutoPlayer::AutoPlayer(engine::Engine& engine, Push push, Stepper step, AutoplayStyle style)
-    : engine_(engine), push_(std::move(push)), step_(std::move(step)), style_(style) {}
+    : engine_(engine), push_(std::move(push)), step_(std::move(step)), style_(style), random_(style.seed) {}
 
 HexGridManager* AutoPlayer::Board() {
     if (!board_) {
@@ -265,6 +285,8 @@ bool AutoPlayer::EnterGame() {
                 Observe();
                 movesInGame_ = 0;
                 inGame_ = true;
+                undoable_ = false;
+                undoneKey_.clear();
                 return true;
             }
         }
@@ -363,12 +385,55 @@ bool AutoPlayer::ResumePlay() {
     return false;
 }
 
+namespace {
+
+// What a power-up's use means for the turn it came in.
+int CurrentScore() {
+    GameManager* game = GameManager::Instance;
+    tazzle::ScoreManager* score = game != nullptr ? game->ScoreMngr() : nullptr;
+    return score != nullptr ? score->Score() : 0;
+}
+
+int Coins() { return engine::PlayerPrefs::GetInt(tazzle::CoinManager::PrefsCoin, tazzle::CoinManager::DefaultCoin); }
+
+// The amount on a prize card, or -1 when it is not the one shown.
+int CardAmount(const engine::Ref<GameObject>& card) {
+    GameObject* c = card.get();
+    if (c == nullptr || !c->activeSelf() || c->childCount() == 0) return -1;
+    auto* text = c->child(0)->GetComponent<engine::ui::Text>();
+    return text != nullptr ? std::atoi(text->text.c_str()) : -1;
+}
+
+bool EndsTurn(AutoPlayer::Use use) {
+    return use == AutoPlayer::Use::GameOver || use == AutoPlayer::Use::Stopped || use == AutoPlayer::Use::Stuck;
+}
+
+AutoPlayer::Turn TurnAfter(AutoPlayer::Use use) {
+    switch (use) {
+        case AutoPlayer::Use::GameOver:
+            return AutoPlayer::Turn::GameOver;
+        case AutoPlayer::Use::Stopped:
+            return AutoPlayer::Turn::Stopped;
+        case AutoPlayer::Use::Stuck:
+            return AutoPlayer::Turn::Stuck;
+        default:
+            return AutoPlayer::Turn::Dropped;
+    }
+}
+
+}  // namespace
+
 AutoPlayer::Turn AutoPlayer::PlayMove() {
     if (!ResumePlay()) return stats_.stopped ? Turn::Stopped : Turn::Stuck;
     if (WaitingPiece() == nullptr) {
         Turn t = WaitForRest(nullptr);
         if (t != Turn::Dropped) return t;
     }
+    if (Use use = MaybeBox(); EndsTurn(use)) return TurnAfter(use);
+    if (Use use = MaybeHammer(); EndsTurn(use)) return TurnAfter(use);
+    // A drop just taken back is made some other way, when there is one.
+    const std::string avoid = std::move(undoneKey_);
+    undoneKey_.clear();
     std::vector<std::string> refused;
     bool candidatesLeft = true;
     bool anyLanding = false;
@@ -384,20 +449,31 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
         BoardCells cells = BoardCells::From(*board);
         std::vector<Placement> plans = PlanMoves(cells, piece, true);
         anyLanding = anyLanding || !plans.empty();
-        const Placement* choice = nullptr;
-        for (const Placement& p : plans) {
-            if (std::find(refused.begin(), refused.end(), Key(piece.Turned(p.taps), p.column, p.releaseRow)) ==
-                refused.end()) {
-                choice = &p;
-                break;
-            }
+        if (attempt == 0) {
+            Use use = MaybeTrash(cells, plans);
+            if (EndsTurn(use)) return TurnAfter(use);
+            if (use != Use::Unused) continue;  // another piece, or a popup came and went: look again
         }
+        const Placement* choice = nullptr;
+        const Placement* avoided = nullptr;
+        for (const Placement& p : plans) {
+            const std::string key = Key(piece.Turned(p.taps), p.column, p.releaseRow);
+            if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
+            if (key == avoid) {
+                avoided = &p;
+                continue;
+            }
+            choice = &p;
+            break;
+        }
+        if (choice == nullptr) choice = avoided;
         if (choice == nullptr) {
             candidatesLeft = false;
             break;
         }
         lastBoard_ = cells;
         lastMove_ = Describe(*choice, piece);
+        const std::string key = Key(piece.Turned(choice->taps), choice->column, choice->releaseRow);
         const GameObject* dropped = group->gameObject();
         switch (Perform(*choice)) {
             case Release::Taken: {
@@ -406,15 +482,21 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
                 Turn t = WaitForRest(dropped);
                 if (t == Turn::Stopped) return t;
                 CheckNow("after the drop");
+                // The game recorded the board and the piece at the release: what an undo brings back.
+                undoable_ = t == Turn::Dropped;
+                undoBoard_ = cells;
+                undoNumbers_ = piece.numbers;
+                lastKey_ = key;
                 for (int i = 0; i < style_.restFrames; ++i) {
                     if (!Frame()) return Turn::Stopped;
                 }
-                return t;
+                if (t != Turn::Dropped) return t;
+                return TurnAfter(MaybeUndo());
             }
             case Release::Refused:
                 ++stats_.refusedReleases;
                 if (choice->checked) ++stats_.modelMisses;
-                refused.push_back(Key(piece.Turned(choice->taps), choice->column, choice->releaseRow));
+                refused.push_back(key);
                 break;
             case Release::Replan:
                 ++stats_.modelMisses;
@@ -433,6 +515,304 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
                      stats_.games + 1, movesInGame_ + 1);
     }
     return Turn::Stuck;
+}
+
+// ---- power-ups ------------------------------------------------------------------------------
+
+bool AutoPlayer::Chance(double p) {
+    // Drawn every time, whatever p is, and from the 53 high bits the same way everywhere: the
+    // standard distributions may differ between libraries, and the bot's choices must not.
+    const double u = static_cast<double>(random_() >> 11) * 0x1.0p-53;
+    return u < p;
+}
+
+bool AutoPlayer::AtRest() {
+    GameManager* game = GameManager::Instance;
+    HexGridManager* board = Board();
+    return game != nullptr && board != nullptr && game->IsPlay() && game->IsPowerUpAble() && !GameOverShown() &&
+           !board->IsMoveInProgress() && WaitingPiece() != nullptr;
+}
+
+bool AutoPlayer::WaitFor(const std::function<bool()>& done, const std::string& what) {
+    for (int i = 0; i < kRestFrames; ++i) {
+        if (GameOverShown() || done()) return true;
+        if (!Frame()) return false;
+    }
+    Fail(Cat("the board did not come to rest within ", kRestFrames, " frames of ", what));
+    return false;
+}
+
+bool AutoPlayer::Affordable(const std::string& button) {
+    // What the button shows: the video badge, or a price against the coins on the counter.
+    GameObject* o = Shown("HudPanel", button);
+    if (o == nullptr) return false;
+    auto showsVideo = [](const engine::Ref<GameObject>& badge) { return badge && badge->activeSelf(); };
+    if (auto* hammer = o->GetComponent<tazzle::HammerController>()) {
+        tazzle::CoinManager* coins = hammer->coinManager.get();
+        // A strike won by a video and not taken yet is one the player knows of.
+        return showsVideo(hammer->rvPrice) || hammer->hammerBalance > 0 ||
+               (coins != nullptr && coins->Coin() >= hammer->price);
+    }
+    if (auto* trash = o->GetComponent<tazzle::TrashController>()) {
+        tazzle::CoinManager* coins = trash->coinManager.get();
+        return showsVideo(trash->rvPrice) || (coins != nullptr && coins->Coin() >= trash->price);
+    }
+    return false;
+}
+
+bool AutoPlayer::ClosePopup() {
+    for (const char* panel : kPowerUpPopups) {
+        if (Shown(panel) == nullptr) continue;
+        Click(panel, "CloseButton");
+        for (int i = 0; i < kPopupFrames && Shown(panel) != nullptr; ++i) {
+            if (!Frame()) return true;
+        }
+        if (Shown(panel) != nullptr) Fail(Cat("the ", panel, " stayed open after a press on its close button"));
+        ++stats_.popupsClosed;
+        return true;
+    }
+    return false;
+}
+
+AutoPlayer::Use AutoPlayer::MaybeHammer() {
+    if (!Chance(style_.hammerChance)) return Use::Unused;
+    HexGridManager* board = Board();
+    if (board == nullptr || !AtRest()) return Use::Unused;
+    BoardCells cells = BoardCells::From(*board);
+    if (cells.TileCount() < kHammerTiles) return Use::Unused;
+    if (!Affordable("HammerButton") && !Chance(style_.unaffordableChance)) return Use::Unused;
+    return UseHammer(PlanStrikes(cells).front().cell);
+}
+
+AutoPlayer::Use AutoPlayer::MaybeTrash(const BoardCells& cells, const std::vector<Placement>& plans) {
+    // A piece with nowhere to land is the game's fault, not one for the trash to hide.
+    if (plans.empty() || !Chance(style_.trashChance)) return Use::Unused;
+    const Placement& best = plans.front();
+    if (best.merges > 0 || best.score - BoardValue(cells) > kPoorFit) return Use::Unused;
+    if (!Affordable("TrashButton") && !Chance(style_.unaffordableChance)) return Use::Unused;
+    return UseTrash();
+}
+
+AutoPlayer::Use AutoPlayer::MaybeUndo() {
+    if (!undoable_ || !Chance(style_.undoChance)) return Use::Unused;
+    return UseUndo();
+}
+
+namespace {
+
+bool HeldByBoard(const HexGridManager& board, const Hex* hex) {
+    for (int x = 0; x < HexGridManager::column; ++x) {
+        for (int y = 0; y < HexGridManager::row; ++y) {
+            if (board.GetHex(x, y) == hex) return true;
+        }
+    }
+    return false;
+}
+
+std::string Numbers(const std::vector<int>& numbers) {
+    std::string text;
+    for (int n : numbers) text += Cat(text.empty() ? "" : ",", n);
+    return text;
+}
+
+}  // namespace
+
+AutoPlayer::Use AutoPlayer::UseHammer(Cell cell) {
+    HexGridManager* board = Board();
+    GameObject* button = Shown("HudPanel", "HammerButton");
+    if (board == nullptr || button == nullptr || !AtRest()) return Use::Unused;
+    engine::Ref<tazzle::HammerController> hammer = button->GetComponent<tazzle::HammerController>();
+    engine::Ref<Hex> aimed = board->GetHex(cell.x, cell.y);
+    engine::Ref<HexGroup> piece = WaitingPiece();
+    if (!hammer || !aimed) return Use::Unused;
+    const PieceModel pieceBefore = PieceModel::From(*piece);
+    const int price = hammer->price;
+    lastBoard_ = BoardCells::From(*board);
+    lastMove_ = Cat("the hammer on the ", aimed->HexNumber(), " in (", cell.x, ",", cell.y, ")");
+
+    // A press that paid with a video leaves the hammer unarmed: the next press arms it.
+    for (int press = 0; press < 2 && hammer && !hammer->clicked; ++press) {
+        if (!Click("HudPanel", "HammerButton")) return Use::Stopped;
+        if (ClosePopup()) return stats_.stopped ? Use::Stopped : Use::PopupClosed;
+    }
+    if (!hammer || !hammer->clicked) {
+        ++stats_.unusedPresses;
+        return Use::Unused;
+    }
+    // Long enough, in a window, for a person watching to see the marks before the strike.
+    for (int i = 0; i < style_.restFrames; ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    if (!aimed) return Use::Unused;
+    if (!Tap(aimed->transform()->position().xy())) return Use::Stopped;
+    // At rest once the struck tile has also faded out: left in the grid, or gone from the scene.
+    auto settled = [&] {
+        HexGridManager* b = Board();
+        bool faded = !aimed || aimed->gameObject()->IsDestroying() || (b != nullptr && HeldByBoard(*b, aimed.get()));
+        return hammer && !hammer->clicked && faded && AtRest();
+    };
+    if (!WaitFor(settled, lastMove_)) {
+        return stats_.stopped ? Use::Stopped : Use::Stuck;
+    }
+    if (GameOverShown()) return Use::GameOver;
+    board = Board();
+    if (aimed && !aimed->gameObject()->IsDestroying() && HeldByBoard(*board, aimed.get())) {
+        if (hammer && hammer->price != price) Fail(Cat(lastMove_, " raised its price, yet the tile stayed"));
+        ++stats_.modelMisses;  // the tap did not strike
+        return Use::Unused;
+    }
+    ++stats_.hammers;
+    if (hammer && hammer->price != tazzle::PowerUpButton::DoubledPrice(price)) {
+        Fail(Cat(lastMove_, " cost ", price, " and now asks ", hammer->price, ", not twice that"));
+    }
+    HexGroup* waiting = WaitingPiece();
+    if (waiting != piece.get() || PieceModel::From(*waiting).numbers != pieceBefore.numbers) {
+        Fail(Cat(lastMove_, " changed the waiting piece ", Numbers(pieceBefore.numbers)));
+    }
+    CheckNow(Cat("after ", lastMove_));
+    return Use::Took;
+}
+
+AutoPlayer::Use AutoPlayer::UseTrash() {
+    HexGridManager* board = Board();
+    GameObject* button = Shown("HudPanel", "TrashButton");
+    if (board == nullptr || button == nullptr || !AtRest()) return Use::Unused;
+    engine::Ref<tazzle::TrashController> trash = button->GetComponent<tazzle::TrashController>();
+    engine::Ref<GameObject> thrown = WaitingPiece()->gameObject();
+    if (!trash) return Use::Unused;
+    const int price = trash->price;
+    const BoardCells before = BoardCells::From(*board);
+    lastBoard_ = before;
+    lastMove_ = Cat("the trash on the piece ", Numbers(PieceModel::From(*WaitingPiece()).numbers));
+
+    if (!Click("HudPanel", "TrashButton")) return Use::Stopped;
+    if (ClosePopup()) return stats_.stopped ? Use::Stopped : Use::PopupClosed;
+    HexGroup* waiting = WaitingPiece();
+    if (trash && !trash->Throwing() && waiting != nullptr && waiting->gameObject() == thrown.get()) {
+        ++stats_.unusedPresses;
+        return Use::Unused;
+    }
+    auto replaced = [&] {
+        HexGroup* next = WaitingPiece();
+        return next != nullptr && next->gameObject() != thrown.get() && AtRest();
+    };
+    if (!WaitFor(replaced, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
+    if (GameOverShown()) return Use::GameOver;
+    ++stats_.trashes;
+    board = Board();
+    if (BoardCells::From(*board).n != before.n) Fail(Cat(lastMove_, " changed the board"));
+    if (trash && trash->price != tazzle::PowerUpButton::DoubledPrice(price)) {
+        Fail(Cat(lastMove_, " cost ", price, " and now asks ", trash->price, ", not twice that"));
+    }
+    CheckNow(Cat("after ", lastMove_));
+    return Use::Took;
+}
+
+AutoPlayer::Use AutoPlayer::UseUndo() {
+    HexGridManager* board = Board();
+    GameObject* button = Shown("HudPanel", "UndoButton");
+    auto* control = button != nullptr ? button->GetComponent<engine::ui::Button>() : nullptr;
+    if (!undoable_ || board == nullptr || control == nullptr || !AtRest()) return Use::Unused;
+    // A faded button (the board just put back, or a video needed and no network) is not pressed.
+    if (!control->interactable) return Use::Unused;
+    engine::Ref<GameObject> replaced = WaitingPiece()->gameObject();
+    lastBoard_ = BoardCells::From(*board);
+    lastMove_ = Cat("the undo of the drop of ", Numbers(undoNumbers_));
+
+    if (!Click("HudPanel", "UndoButton")) return Use::Stopped;
+    if (ClosePopup()) return stats_.stopped ? Use::Stopped : Use::PopupClosed;
+    board = Board();
+    HexGroup* waiting = WaitingPiece();
+    if (!board->IsMoveInProgress() && waiting != nullptr && waiting->gameObject() == replaced.get()) {
+        ++stats_.unusedPresses;
+        return Use::Unused;
+    }
+    auto back = [&] {
+        HexGroup* next = WaitingPiece();
+        return next != nullptr && next->gameObject() != replaced.get() && AtRest();
+    };
+    if (!WaitFor(back, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
+    if (GameOverShown()) return Use::GameOver;
+    undoable_ = false;
+    undoneKey_ = lastKey_;
+    board = Board();
+    const BoardCells now = BoardCells::From(*board);
+    if (now.n != undoBoard_.n) {
+        Fail(Cat(lastMove_, " put back another board than the one it was let go over:\n", undoBoard_.Picture()));
+        return Use::Unused;
+    }
+    ++stats_.undos;
+    const std::vector<int> numbers = PieceModel::From(*WaitingPiece()).numbers;
+    if (numbers != undoNumbers_) Fail(Cat(lastMove_, " gave back the piece ", Numbers(numbers)));
+    CheckNow(Cat("after ", lastMove_));
+    return Use::Took;
+}
+
+AutoPlayer::Use AutoPlayer::MaybeBox() {
+    GameObject* o = Shown("HudPanel", "SurpriseBox");
+    auto* box = o != nullptr ? o->GetComponent<tazzle::SurpriseBoxController>() : nullptr;
+    if (box == nullptr || !box->IsFull(CurrentScore()) || !Chance(style_.boxChance)) return Use::Unused;
+    return UseBox();
+}
+
+AutoPlayer::Use AutoPlayer::UseBox() {
+    GameObject* o = Shown("HudPanel", "SurpriseBox");
+    HexGridManager* board = Board();
+    if (o == nullptr || board == nullptr || !AtRest()) return Use::Unused;
+    engine::Ref<tazzle::SurpriseBoxController> box = o->GetComponent<tazzle::SurpriseBoxController>();
+    if (!box || !box->surpriseBoxPanel) return Use::Unused;
+    engine::Ref<tazzle::SurpriseBoxPanel> panel = box->surpriseBoxPanel->GetComponent<tazzle::SurpriseBoxPanel>();
+    // Coins still flying to the counter from the last merges land first, so that the balance
+    // moves by the prize alone.
+    if (!WaitFor([this] { return engine_.Find("CoinAnim(Clone)") == nullptr; }, "the coins' flights")) {
+        return stats_.stopped ? Use::Stopped : Use::Stuck;
+    }
+    if (GameOverShown() || !AtRest()) return Use::Unused;
+    const BoardCells before = BoardCells::From(*board);
+    const int coins = Coins();
+    const int stock = tazzle::UndoController::UndoQty();
+    lastBoard_ = before;
+    lastMove_ = Cat("the surprise box at ", CurrentScore(), " points");
+
+    if (!Click("HudPanel", "SurpriseBox")) return Use::Stopped;
+    if (Shown("SurpriseBoxPanel") == nullptr) {
+        ++stats_.unusedPresses;
+        return Use::Unused;
+    }
+    // Pressed once the popup has popped in, as a person would.
+    for (int i = 0; i < 20; ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    if (!Click("SurpriseBoxPanel", "RVideoButton")) return Use::Stopped;
+    const bool won = Shown("SurpriseBoxPanel", "PrizePanel") != nullptr;
+    const int coinCard = won && panel ? CardAmount(panel->cardCoin) : -1;
+    const int undoCard = won && panel ? CardAmount(panel->cardUndo) : -1;
+    if (!Click("SurpriseBoxPanel", won ? "GetButton" : "CloseButton")) return Use::Stopped;
+    auto closed = [&] {
+        tazzle::PrizeCardController* card = panel ? panel->prizeCardController.get() : nullptr;
+        return Shown("SurpriseBoxPanel") == nullptr && (card == nullptr || !card->Flying()) && AtRest();
+    };
+    if (!WaitFor(closed, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
+    if (GameOverShown()) return Use::GameOver;
+    if (!won) {
+        ++stats_.popupsClosed;
+        return Use::PopupClosed;
+    }
+    ++stats_.boxes;
+    // Exactly one prize, the card's: coins in steps of 20 up to 100, or 1 to 5 undo charges.
+    const int moreCoins = Coins() - coins;
+    const int moreUndos = tazzle::UndoController::UndoQty() - stock;
+    const bool coinPrize = undoCard < 0 && coinCard >= 20 && coinCard <= 100 && coinCard % 20 == 0 &&
+                           moreCoins == coinCard && moreUndos == 0;
+    const bool undoPrize = coinCard < 0 && undoCard >= 1 && undoCard <= 5 && moreUndos == undoCard;
+    if (!coinPrize && !undoPrize) {
+        Fail(Cat(lastMove_, " showed cards of ", coinCard, " coins and ", undoCard, " undo charges and paid ",
+                 moreCoins, " coins and ", moreUndos, " undo charges"));
+    }
+    if (box && box->IsFull(CurrentScore())) Fail(Cat(lastMove_, " is still full once opened"));
+    if (BoardCells::From(*Board()).n != before.n) Fail(Cat(lastMove_, " changed the board"));
+    CheckNow(Cat("after ", lastMove_));
+    return Use::Took;
 }
 
 void AutoPlayer::RecordGameOver() {
@@ -512,7 +892,7 @@ void AutoPlayer::Fail(const std::string& what) {
     ++reported_;
     std::string report = Cat("autoplay: game ", stats_.games + 1, ", move ", movesInGame_, ", frame ",
                              engine_.time().frameCount, ": ", what, "\n");
-    if (!lastMove_.empty()) report += Cat("  last drop: ", lastMove_, "\n  board before it:\n", lastBoard_.Picture());
+    if (!lastMove_.empty()) report += Cat("  last move: ", lastMove_, "\n  board before it:\n", lastBoard_.Picture());
     if (HexGridManager* board = Board()) {
         report += Cat("  board now:\n", BoardCells::From(*board).Picture(), "  as saved: ", board->HexGridText(), "\n");
     }

@@ -1,11 +1,14 @@
 // A bot that plays whole games through the same pointer a person uses: taps to turn the
-// waiting piece, a drag to carry it under the board, a release to let it go, and taps on the
-// on-screen buttons between games. It reads the board to choose its drops but never changes
-// the game by any other way than input. After every drop it checks that the board came to rest
-// in a sound state and counts what broke.
+// waiting piece, a drag to carry it under the board, a release to let it go, presses on the
+// power-up buttons now and then, and taps on the on-screen buttons between games. It reads the
+// board to choose its drops but never changes the game by any other way than input. After every
+// drop and every power-up that took effect it checks that the board came to rest in a sound
+// state and counts what broke.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,17 +38,26 @@ struct AutoplayStats {
     long long merges = 0;
     long long bombs = 0;
     std::vector<int> scores;  // one per finished game
+    // Power-ups that took effect: a tile knocked out, a piece replaced, a board put back, a box
+    // opened.
+    int hammers = 0;
+    int trashes = 0;
+    int undos = 0;
+    int boxes = 0;
     int invariantFailures = 0;
 
     // How the bot itself fared; not part of the summary.
     int refusedReleases = 0;  // releases the game sent back to the resting spot
     int modelMisses = 0;      // the game did something the bot's model did not foresee
     int stuckGames = 0;       // games given up with a piece that no release would take
+    int unusedPresses = 0;    // power-up presses that did nothing (no video ready, or one cut short)
+    int popupsClosed = 0;     // popups a power-up's press opened that the bot had no use for
     bool stopped = false;     // the run was ended from outside (window closed, frame limit)
 
     double MeanScore() const;
     int MaxScore() const;
-    // "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y invariant_failures=I"
+    // "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y hammers=H trashes=T
+    // undos=U boxes=X invariant_failures=I"
     std::string Summary() const;
 };
 
@@ -53,6 +65,18 @@ struct AutoplayStyle {
     int dragFrames = 4;   // frames the finger takes from the resting spot to the release point
     int restFrames = 0;   // frames between two drops, so that a person watching can follow
     int reportLimit = 5;  // broken rules described in full on stderr; the rest are only counted
+
+    // The bot's own choices (when to use a power-up, which tile to strike) come from a generator
+    // of its own with this seed: drawing from the game's would change what the game deals.
+    std::uint64_t seed = 1;
+    // Chances, each a turn, of using a power-up; rare enough that the games stay games.
+    double hammerChance = 0.01;  // with enough tiles on the board to want one gone
+    double trashChance = 0.3;    // when the waiting piece fits badly
+    double undoChance = 0.006;   // after a drop
+    double boxChance = 0.5;      // with the surprise box full
+    // A power-up the buttons say cannot be paid for is pressed anyway now and then, as a player
+    // finds out what it costs.
+    double unaffordableChance = 0.1;
 
     // How the bot plays in a window, slow enough to watch.
     static AutoplayStyle InWindow() {
@@ -98,6 +122,22 @@ public:
     // Runs the checks on the board as it is now; every broken rule counts as a failure.
     int CheckNow(const std::string& when);
 
+    // The power-ups, pressed on a board at rest with a piece waiting. Each waits until the board
+    // is at rest again and checks it when the use took effect.
+    enum class Use { Took, Unused, PopupClosed, GameOver, Stuck, Stopped };
+    // Arms the hammer (a second press when the first paid with a video) and strikes the tile in
+    // `cell`.
+    Use UseHammer(Cell cell);
+    Use UseTrash();
+    // Takes back the last drop: only after one, and once.
+    Use UseUndo();
+    // Opens the full surprise box with a video and sends its card to where the prize went, or
+    // closes its popup when no video comes.
+    Use UseBox();
+    // Closes a popup a press opened that the bot has no use for (the shop, the warning): true
+    // when one was closed.
+    bool ClosePopup();
+
     // What the bot sees.
     tazzle::HexGridManager* Board();
     tazzle::HexGroup* WaitingPiece();
@@ -115,11 +155,25 @@ private:
     void Fail(const std::string& what);
     void Observe();
     std::string Describe(const Placement& p, const PieceModel& piece) const;
+    // A board at rest with a piece waiting, in play, no power-up busy: power-ups can be pressed.
+    bool AtRest();
+    // Waits until `done` holds or the game is over; false when neither came in time (a failure,
+    // named by `what`) or the run stopped.
+    bool WaitFor(const std::function<bool()>& done, const std::string& what);
+    // Whether to use a power-up at this moment of a turn, and then its use: the hammer before the
+    // drop is planned, the trash once it is (on the plans for the piece), the undo after it.
+    Use MaybeHammer();
+    Use MaybeTrash(const BoardCells& cells, const std::vector<Placement>& plans);
+    Use MaybeUndo();
+    Use MaybeBox();
+    bool Chance(double p);
+    bool Affordable(const std::string& button);
 
     engine::Engine& engine_;
     Push push_;
     Stepper step_;
     AutoplayStyle style_;
+    std::mt19937_64 random_;
     std::function<void(const std::string&)> onFailure_;
     AutoplayStats stats_;
     long long firstFrame_ = 0;
@@ -134,6 +188,13 @@ private:
     bool inGame_ = false;
     std::string lastMove_;
     BoardCells lastBoard_;
+    // What an undo must put back: the board and the piece of the last drop, while there is one
+    // to take back in this game.
+    bool undoable_ = false;
+    BoardCells undoBoard_;
+    std::vector<int> undoNumbers_;
+    std::string lastKey_;    // the last drop, as the release rules know it
+    std::string undoneKey_;  // the drop just taken back, to be made differently
 };
 
 }  // namespace tools

@@ -301,6 +301,13 @@ double BoardValue(const BoardCells& b) {
     return value;
 }
 
+namespace {
+
+// What a drop or a strike leaves, on the same scale for both.
+double Worth(const Outcome& o) { return o.points + 6.0 * o.merges + 20.0 * o.bombs + BoardValue(o.board); }
+
+}  // namespace
+
 std::vector<Placement> PlanMoves(const BoardCells& board, const PieceModel& piece, bool unchecked) {
     std::vector<Placement> moves;
     std::vector<PieceModel> tried;
@@ -327,13 +334,28 @@ std::vector<Placement> PlanMoves(const BoardCells& board, const PieceModel& piec
             for (size_t i = 0; i < landing.size(); ++i) after.Set(landing[i].x, landing[i].y, turned.numbers[i]);
             Outcome o = Resolve(after);
             p.merges = o.merges;
-            p.score = o.points + 6.0 * o.merges + 20.0 * o.bombs + BoardValue(o.board) - 0.01 * taps -
-                      (p.checked ? 0.0 : 1e6);
+            p.score = Worth(o) - 0.01 * taps - (p.checked ? 0.0 : 1e6);
             moves.push_back(std::move(p));
         }
     }
     std::stable_sort(moves.begin(), moves.end(), [](const Placement& a, const Placement& b) { return a.score > b.score; });
     return moves;
+}
+
+std::vector<Strike> PlanStrikes(const BoardCells& board) {
+    std::vector<Strike> strikes;
+    for (int x = 0; x < kColumns; ++x) {
+        for (int y = 0; y < kRows; ++y) {
+            if (board.At(x, y) == 0) continue;
+            BoardCells after = board;
+            after.Set(x, y, 0);
+            Outcome o = Resolve(after);
+            strikes.push_back({{x, y}, Worth(o), o.merges});
+        }
+    }
+    std::stable_sort(strikes.begin(), strikes.end(),
+                     [](const Strike& a, const Strike& b) { return a.score > b.score; });
+    return strikes;
 }
 
 }  // namespace tools

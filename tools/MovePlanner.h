@@ -95,4 +95,14 @@ std::vector<Placement> PlanMoves(const BoardCells& board, const PieceModel& piec
 // How good a settled board is for what comes next: room, equal neighbours, low columns.
 double BoardValue(const BoardCells& board);
 
+// A tile the hammer could knock out, and what the board is worth once the tiles below have
+// risen into its cell and what that sets off has played out.
+struct Strike {
+    Cell cell;
+    double score = 0.0;
+    int merges = 0;
+};
+// Every tile of the board as a strike, best first.
+std::vector<Strike> PlanStrikes(const BoardCells& board);
+
 }  // namespace tools

@@ -49,7 +49,7 @@ std::string ReadFile(const fs::path& p) {
 
 const std::regex kSummary(
     R"(games=(\d+) frames=(\d+) moves=(\d+) merges=(\d+) bombs=(\d+) mean_score=(\d+\.\d) max_score=(\d+) )"
-    R"(invariant_failures=(\d+))");
+    R"(hammers=(\d+) trashes=(\d+) undos=(\d+) boxes=(\d+) invariant_failures=(\d+))");
 const std::regex kFrameStats(R"(frames=(\d+) p50_ms=(\d+\.\d+) p99_ms=(\d+\.\d+) max_ms=(\d+\.\d+))");
 
 class AutoplayBinary : public ::testing::Test {
@@ -76,17 +76,22 @@ protected:
 };
 
 TEST_F(AutoplayBinary, TwoHeadlessGamesEndWithTheSummaryAndLeaveThePlayersDataAlone) {
-    Result r = Run({"--headless", "--autoplay", "--games", "2", "--seed", "1"});
+    Result r = Run({"--headless", "--autoplay", "--games", "2", "--seed", "27"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_FALSE(r.Lines().empty());
-    EXPECT_EQ(r.Lines().front(), "seed=1");
+    EXPECT_EQ(r.Lines().front(), "seed=27");
     std::smatch m;
     std::string last = r.Last();
     ASSERT_TRUE(std::regex_match(last, m, kSummary)) << r.out;
     EXPECT_EQ(m[1], "2");
     EXPECT_GT(std::stoll(m[3]), 0) << "moves";
     EXPECT_GT(std::stoll(m[4]), 0) << "merges";
-    EXPECT_EQ(m[8], "0") << r.err;
+    // The bot's power-ups, chosen from the seed it was given.
+    EXPECT_GT(std::stoi(m[8]), 0) << "hammers";
+    EXPECT_GT(std::stoi(m[9]), 0) << "trashes";
+    EXPECT_GT(std::stoi(m[10]), 0) << "undos";
+    EXPECT_GT(std::stoi(m[11]), 0) << "boxes";
+    EXPECT_EQ(m[12], "0") << r.err;
     EXPECT_GE(std::stod(m[7].str()), std::stod(m[6].str())) << "the best game is at least the mean";
     EXPECT_TRUE(HomeUntouched()) << "no preferences, no analytics in the player's folder";
 }
@@ -106,8 +111,8 @@ TEST_F(AutoplayBinary, ACleanRunEndsWithCodeZeroWithoutLeakOptions) {
 }
 
 TEST_F(AutoplayBinary, TheSameSeedPrintsTheSameRun) {
-    Result a = Run({"--headless", "--autoplay", "--seed", "3"});
-    Result b = Run({"--headless", "--autoplay", "--seed", "3"});
+    Result a = Run({"--headless", "--autoplay", "--seed", "8"});
+    Result b = Run({"--headless", "--autoplay", "--seed", "8"});
     ASSERT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(b.out, a.out);
     EXPECT_TRUE(std::regex_match(a.Last(), kSummary)) << a.out;
@@ -125,7 +130,7 @@ TEST_F(AutoplayBinary, FrameStatsComeLastWithOrWithoutTheBot) {
     // The wall-clock figures of the same frames, beside the CPU time, on stderr.
     EXPECT_NE(plain.err.find("wall clock: frames=90 p50_ms="), std::string::npos) << plain.err;
 
-    Result bot = Run({"--headless", "--autoplay", "--seed", "3", "--frame-stats"});
+    Result bot = Run({"--headless", "--autoplay", "--seed", "8", "--frame-stats"});
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
     std::string stats = bot.Last();
     std::string summary = bot.Last(1);

@@ -81,14 +81,14 @@ std::string ScriptedGame() {
 }
 
 TEST_F(Replays, ABotGameRecordedHeadlessPlaysAgainToTheSameEndHeadlessInAWindowAndAtTwiceTheSize) {
-    BinaryResult recorded = Run({"--headless", "--autoplay", "--games", "1", "--seed", "7", "--data-dir", "first",
-                                 "--record", "bot.replay"});
+    BinaryResult recorded = Run(
+        {"--headless", "--autoplay", "--games", "1", "--seed", "27", "--data-dir", "first", "--record", "bot.replay"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     const std::string end = EndState(recorded, "recorded");
     ASSERT_NE(end, "") << recorded.out;
     EXPECT_EQ(end.find("score=0 "), std::string::npos) << "a whole game scores: " << end;
     const std::string replay = ReadWholeFile(dir_ / "bot.replay");
-    EXPECT_EQ(replay.rfind("# seed=7\n", 0), 0u) << replay.substr(0, 80);
+    EXPECT_EQ(replay.rfind("# seed=27\n", 0), 0u) << replay.substr(0, 80);
     ASSERT_TRUE(fs::exists(dir_ / "bot.replay.prefs.json"));
 
     BinaryResult again = Run({"--headless", "--replay", "bot.replay", "--data-dir", "second"});

@@ -13,6 +13,8 @@
 #include "game/pieces/Hex.h"
 #include "game/pieces/HexGroup.h"
 #include "game/pieces/HexGroupControl.h"
+#include "game/powerups/UndoController.h"
+#include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "support/GameFixture.h"
 
@@ -49,11 +51,31 @@ AutoPlayer BotFor(GameRun& run, tools::AutoplayStyle style = {}) {
 
 HexGroup& Waiting(GameRun& run) { return *run.board().nextHexGroup->GetComponent<HexGroup>(); }
 
-tools::AutoplayStats PlayGames(std::uint64_t seed, int games) {
+// A bot that reaches for the power-ups far more often than it would: the prices double until
+// the shop opens, and it is closed.
+tools::AutoplayStyle Eager() {
+    tools::AutoplayStyle style;
+    style.hammerChance = 0.05;
+    style.trashChance = 1.0;
+    style.undoChance = 0.05;
+    style.unaffordableChance = 1.0;
+    return style;
+}
+
+// A bot that never reaches for a power-up by itself, for tests that press them one at a time.
+tools::AutoplayStyle NoPowerUps() {
+    tools::AutoplayStyle style;
+    style.hammerChance = style.trashChance = style.undoChance = style.boxChance = 0.0;
+    return style;
+}
+
+// The bot's choices are seeded by the run's seed, as the binary's are.
+tools::AutoplayStats PlayGames(std::uint64_t seed, int games, tools::AutoplayStyle style = {}) {
     Device device;
     TutorialDone(device);
     GameRun run(device, seed);
-    AutoPlayer bot = BotFor(run);
+    style.seed = seed;
+    AutoPlayer bot = BotFor(run, style);
     return bot.Play(games);
 }
 
@@ -73,13 +95,23 @@ TEST(Autoplay, ThreeGamesBreakNoRuleAndTheGameAlwaysDoesWhatTheBotForesaw) {
     EXPECT_EQ(s.stuckGames, 0);
     EXPECT_FALSE(s.stopped);
     EXPECT_EQ(s.Summary().rfind("games=3 frames=" + std::to_string(s.frames) + " moves=", 0), 0u) << s.Summary();
+    EXPECT_NE(s.Summary().find(" hammers=" + std::to_string(s.hammers) + " trashes=" + std::to_string(s.trashes) +
+                               " undos=" + std::to_string(s.undos) + " boxes=" + std::to_string(s.boxes) +
+                               " invariant_failures=0"),
+              std::string::npos)
+        << s.Summary();
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameGamesFrameForFrame) {
-    // Two games each, so that the retry and the scene reload between them are in it too.
-    std::string first = PlayGames(1, 2).Summary();
-    EXPECT_EQ(PlayGames(1, 2).Summary(), first);
-    EXPECT_NE(PlayGames(4, 2).Summary(), first) << "another seed, other games";
+    // Two games each, so that the retry and the scene reload between them are in it too, and
+    // every power-up, chosen by the bot's own generator.
+    tools::AutoplayStats first = PlayGames(7, 2, Eager());
+    EXPECT_GT(first.hammers, 0);
+    EXPECT_GT(first.trashes, 0);
+    EXPECT_GT(first.undos, 0);
+    EXPECT_GT(first.popupsClosed, 0);
+    EXPECT_EQ(PlayGames(7, 2, Eager()).Summary(), first.Summary());
+    EXPECT_NE(PlayGames(10, 2, Eager()).Summary(), first.Summary()) << "another seed, other games";
 }
 
 TEST(Autoplay, CutOffFromThePointerTheBotGetsNowhere) {
@@ -159,6 +191,136 @@ TEST(Autoplay, AfterALongAbsenceTheBotGoesOnWithTheSameGame) {
     EXPECT_GE(run.score().Score(), score);
     EXPECT_EQ(bot.stats().moves, 4);
     EXPECT_EQ(bot.stats().invariantFailures, 0);
+}
+
+// ---- power-ups ------------------------------------------------------------------------------
+
+TEST(Autoplay, ABotReachingForPowerUpsOftenKeepsTheBoardSoundAndClosesTheShop) {
+    Device device;
+    TutorialDone(device);
+    GameRun run(device, 5);
+    tools::AutoplayStyle style = Eager();
+    style.seed = 5;
+    AutoPlayer bot = BotFor(run, style);
+    const tools::AutoplayStats& s = bot.Play(1);
+    EXPECT_EQ(s.games, 1);
+    EXPECT_GT(s.hammers, 0);
+    EXPECT_GT(s.trashes, 0);
+    EXPECT_GT(s.undos, 0);
+    EXPECT_GT(s.boxes, 0);
+    EXPECT_GT(s.popupsClosed, 0);
+    // Each use was checked where it came to rest: the struck tile gone and the piece kept, the
+    // board kept and the piece replaced, the board and the piece of the last drop put back.
+    EXPECT_EQ(s.invariantFailures, 0);
+    EXPECT_EQ(s.unusedPresses, 0) << "videos succeed at once";
+    EXPECT_EQ(s.modelMisses, 0);
+    EXPECT_EQ(s.refusedReleases, 0);
+    EXPECT_EQ(s.stuckGames, 0);
+    EXPECT_FALSE(run.Shown("ShopPanel"));
+}
+
+TEST(Autoplay, APopupAPowerUpOpensWithNothingToPayIsClosedAndPlayGoesOn) {
+    struct Case {
+        const char* what;
+        bool hammer;
+        bool network;
+        const char* popup;
+    };
+    const Case cases[] = {
+        {"the hammer, its video taken", true, true, "ShopPanel"},
+        {"the hammer, no network for the video", true, false, "WarningPanel"},
+        {"the trash, its video taken", false, true, "ShopPanel"},
+        {"the trash, no network for the video", false, false, "WarningPanel"},
+    };
+    for (const Case& c : cases) {
+        Device device;
+        TutorialDone(device);
+        GameRun run(device, 6);
+        bool seen = false;
+        AutoPlayer bot(
+            run.engine(), [&run](const engine::InputEvent& e) { run.backend().Push(e); },
+            [&](bool draw) {
+                run.engine().Step(draw);
+                seen = seen || run.Shown(c.popup);
+                return true;
+            },
+            NoPowerUps());
+        ASSERT_TRUE(bot.EnterGame());
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+        run.engine().Find("Canvas")->GetComponent<tazzle::CoinManager>()->Coin(0);
+        run.platform().internet = c.network;
+        auto use = [&] {
+            return c.hammer ? bot.UseHammer(tools::PlanStrikes(BoardCells::From(run.board())).front().cell)
+                            : bot.UseTrash();
+        };
+        // The one video of the game pays for the first use; the next has nothing to pay with.
+        if (c.network) {
+            ASSERT_EQ(use(), AutoPlayer::Use::Took) << c.what;
+        }
+        EXPECT_FALSE(seen) << c.what;
+        EXPECT_EQ(use(), AutoPlayer::Use::PopupClosed) << c.what;
+        EXPECT_TRUE(seen) << c.what;
+        EXPECT_FALSE(run.Shown(c.popup)) << c.what;
+        EXPECT_TRUE(run.game().IsPlay()) << c.what;
+        EXPECT_EQ(bot.stats().popupsClosed, 1) << c.what;
+        EXPECT_EQ(bot.stats().hammers + bot.stats().trashes, c.network ? 1 : 0) << c.what;
+        EXPECT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped) << c.what;
+        EXPECT_EQ(bot.stats().invariantFailures, 0) << c.what;
+    }
+}
+
+// The box costs a video: with a video it pays one prize, without one its popup is closed and
+// the box stays full for later.
+TEST(Autoplay, TheFullBoxIsOpenedWithAVideoOrClosedWithoutOne) {
+    for (engine::AdsMode ads : {engine::AdsMode::Instant, engine::AdsMode::None}) {
+        SCOPED_TRACE(ads == engine::AdsMode::Instant ? "videos" : "no videos");
+        Device device;
+        TutorialDone(device);
+        GameRun run(device, 6);
+        run.platform().ads = ads;
+        AutoPlayer bot = BotFor(run, NoPowerUps());
+        ASSERT_TRUE(bot.EnterGame());
+        ASSERT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+        run.score().Score(run.score().Score() + 500);
+        const int coins = run.prefs().GetInt("coin", 0);
+        const int stock = run.prefs().GetInt("undo", 0);
+        const bool videos = ads == engine::AdsMode::Instant;
+        EXPECT_EQ(bot.UseBox(), videos ? AutoPlayer::Use::Took : AutoPlayer::Use::PopupClosed);
+        EXPECT_FALSE(run.Shown("SurpriseBoxPanel"));
+        EXPECT_TRUE(run.game().IsPlay());
+        EXPECT_EQ(bot.stats().boxes, videos ? 1 : 0);
+        EXPECT_EQ(run.prefs().GetInt("coin", 0) + run.prefs().GetInt("undo", 0) > coins + stock, videos);
+        EXPECT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+        EXPECT_EQ(bot.stats().invariantFailures, 0);
+    }
+}
+
+TEST(Autoplay, AnUndoThatPutsBackAnotherBoardThanTheLastDropsIsReported) {
+    Device device;
+    TutorialDone(device);
+    GameRun run(device, 7);
+    AutoPlayer bot = BotFor(run, NoPowerUps());
+    std::vector<std::string> reports;
+    bot.OnFailure([&reports](const std::string& report) { reports.push_back(report); });
+    ASSERT_TRUE(bot.EnterGame());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
+    // The game's own record of the drop, given a tile the board never had under a column.
+    auto* undo = run.engine().Find("UndoButton")->GetComponent<tazzle::UndoController>();
+    const auto& saved = undo->savedHexGrid;
+    BoardCells recorded;
+    for (int x = 0; x < tools::kColumns; ++x) {
+        for (int y = 0; y < tools::kRows; ++y) {
+            recorded.Set(x, y, saved[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+        }
+    }
+    const int free = recorded.TopFree(0);
+    ASSERT_GE(free, 0);
+    undo->savedHexGrid[0][static_cast<size_t>(free)] = 1;
+
+    EXPECT_EQ(bot.UseUndo(), AutoPlayer::Use::Unused);
+    EXPECT_EQ(bot.stats().undos, 0);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports[0].find("put back another board"), std::string::npos) << reports[0];
 }
 
 // ---- the bot's model of the rules -----------------------------------------------------------
