@@ -49,8 +49,6 @@ public:
     // Closes the popup while the card flies on over the screen.
     void ClosePopUp();
 
-    bool Closing() const { return closing_; }
-
 private:
     void SucceedSurpriseBoxOpen();
     engine::Sequence PlayClose();
