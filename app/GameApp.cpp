@@ -166,6 +166,16 @@ int RunGame(const Options& options) {
     // named, so that they never touch the player's saved game.
     const bool inMemory = (options.autoplay || replaying) && options.dataDir.empty();
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    if (options.newPlayer && !inMemory) {
+        std::error_code ec;
+        for (const char* name : {"prefs.json", "prefs.json.bak"}) {
+            if (std::filesystem::exists(std::filesystem::path(dataDir) / name, ec)) {
+                std::fprintf(stderr, "tazzle: --new-player starts as a fresh install, but %s holds saved data\n",
+                             dataDir.c_str());
+                return 2;
+            }
+        }
+    }
     std::unique_ptr<engine::PrefsStorage> storage;
     if (inMemory) {
         auto memory = std::make_unique<engine::MemoryStorage>();
@@ -243,8 +253,9 @@ int RunGame(const Options& options) {
 
     engine::PrefsStore prefs(*storage);
     prefs.Load();
-    // The bot plays the full game: past the tutorial, every number can be dealt.
-    if (options.autoplay) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
+    // The bot plays the full game: past the tutorial, every number can be dealt. A new player
+    // starts as a fresh install, with the tutorial to follow.
+    if (options.autoplay && !options.newPlayer) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
 
     const engine::AdsMode ads = replaying ? replay.start.ads : options.ads;
     std::optional<bool> network = replaying ? std::optional<bool>(replay.start.network) : options.network;

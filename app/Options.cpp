@@ -42,6 +42,8 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
                        each); exits 1 if a check failed. Saved games and settings stay in
                        memory unless --data-dir is given
   --games N            how many games the bot plays (default 1; needs --autoplay)
+  --new-player         the bot starts as a fresh install would, follows the tutorial's hints
+                       and plays on; with --data-dir, that folder must hold no saved data
   --frame-stats        print, as the last line, "frames=N p50_ms=A p99_ms=B max_ms=C": the CPU
                        time each frame took to update and draw, without the wait for the next
                        one (the wall-clock figures go to stderr)
@@ -130,6 +132,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--autoplay") {
             out.autoplay = true;
             decided(arg);
+        } else if (arg == "--new-player") {
+            out.newPlayer = true;
         } else if (arg == "--record" || arg == "--replay") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -214,6 +218,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (gamesGiven && !out.autoplay) {
         error = "--games needs --autoplay";
+        return false;
+    }
+    if (out.newPlayer && !out.autoplay) {
+        error = "--new-player needs --autoplay";
         return false;
     }
     if (!out.replay.empty() && !decidedByReplay.empty()) {

@@ -25,6 +25,7 @@ struct Options {
     engine::AdsMode ads = engine::AdsMode::Instant;
     std::optional<bool> network;
     bool autoplay = false;
+    bool newPlayer = false;  // with autoplay: from a fresh install, through the tutorial
     int games = 1;  // with autoplay
     bool frameStats = false;
     std::string record;  // write the game's input here, to play it again

@@ -28,6 +28,7 @@
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/screens/PanelManager.h"
+#include "game/tutorial/TipController.h"
 
 namespace tools {
 
@@ -103,9 +104,9 @@ std::string AutoplayStats::Summary() const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "games=%d frames=%lld moves=%lld merges=%lld bombs=%lld mean_score=%.1f max_score=%d "
-                  "hammers=%d trashes=%d undos=%d boxes=%d invariant_failures=%d",
+                  "hammers=%d trashes=%d undos=%d boxes=%d tutorial=%s invariant_failures=%d",
                   games, frames, moves, merges, bombs, MeanScore(), MaxScore(), hammers, trashes, undos, boxes,
-                  invariantFailures);
+                  tutorialDone ? "done" : "stuck", invariantFailures);
     return line;
 }
 
@@ -138,6 +139,11 @@ HexGroup* AutoPlayer::WaitingPiece() {
         if (hex->HexNumber() < 1) return nullptr;  // numbers are drawn at the tiles' first frame
     }
     return group;
+}
+
+tazzle::TipController* AutoPlayer::Tips() const {
+    GameObject* layer = engine_.Find("TipLayer");
+    return layer != nullptr ? layer->GetComponent<tazzle::TipController>() : nullptr;
 }
 
 bool AutoPlayer::GameOverShown() {
@@ -309,6 +315,16 @@ AutoPlayer::Turn AutoPlayer::WaitForRest(const GameObject* previous) {
             if (GameOverShown()) return Turn::GameOver;
             HexGroup* piece = WaitingPiece();
             if (piece != nullptr && piece->gameObject() != previous) return Turn::Dropped;
+            // The tutorial's tap-stage piece waits to be tapped, not grabbed.
+            tazzle::TipController* tips = Tips();
+            if (tips != nullptr && tips->tip2HexGroup && board->nextHexGroup == tips->tip2HexGroup) {
+                auto* given = tips->tip2HexGroup->GetComponent<HexGroup>();
+                std::vector<Hex*> tiles = given != nullptr ? given->Tiles() : std::vector<Hex*>{};
+                const bool numbered = !tiles.empty() && std::all_of(tiles.begin(), tiles.end(), [](Hex* h) {
+                    return h->HexNumber() >= 1;
+                });
+                if (numbered) return Turn::Dropped;
+            }
         }
         if (!Frame()) return Turn::Stopped;
     }
@@ -337,7 +353,13 @@ AutoPlayer::Release AutoPlayer::Perform(const Placement& placement) {
     PushAt(InputEvent::Kind::PointerMove, rest);
     PushAt(InputEvent::Kind::PointerDown, rest);
     if (!Frame()) return Release::Stopped;
-    if (!group || !control->isGrabed) return Release::Replan;
+    // The piece may have gone from under the finger (the tutorial gives its own): the finger
+    // comes up before the next try, or no later press would be a press.
+    auto letGo = [&](Vector2 at) {
+        PushAt(InputEvent::Kind::PointerUp, at);
+        return Frame() ? Release::Replan : Release::Stopped;
+    };
+    if (!group || !control->isGrabed) return letGo(rest);
 
     // The piece follows the finger only once it has left the tap radius; until then a release
     // would be a tap, and turn the piece instead.
@@ -353,7 +375,7 @@ AutoPlayer::Release AutoPlayer::Perform(const Placement& placement) {
         left = left || Vector2::Distance(finger, start) > slop;
         PushAt(InputEvent::Kind::PointerMove, finger);
         if (!Frame()) return Release::Stopped;
-        if (!group) return Release::Replan;
+        if (!group) return letGo(finger);
         if (t >= 1.0f && left && Near(group->transform()->position().xy(), target)) break;
     }
     if (!Near(group->transform()->position().xy(), target)) ++stats_.modelMisses;
@@ -425,6 +447,7 @@ AutoPlayer::Turn TurnAfter(AutoPlayer::Use use) {
 
 AutoPlayer::Turn AutoPlayer::PlayMove() {
     if (!ResumePlay()) return stats_.stopped ? Turn::Stopped : Turn::Stuck;
+    if (Use use = FollowTutorial(); EndsTurn(use)) return TurnAfter(use);
     if (WaitingPiece() == nullptr) {
         Turn t = WaitForRest(nullptr);
         if (t != Turn::Dropped) return t;
@@ -748,6 +771,40 @@ AutoPlayer::Use AutoPlayer::UseUndo() {
     return Use::Took;
 }
 
+AutoPlayer::Use AutoPlayer::FollowTutorial() {
+    engine::Ref<tazzle::TipController> tips = Tips();
+    if (!tips) return Use::Unused;
+    // A drag-stage drop is checked over a few frames, and the tap stage's piece takes the place
+    // of the one dealt: a piece grabbed meanwhile would be taken away from under the finger.
+    for (int i = 0; i < kRestFrames && tips && tips->CheckingDrop() && !GameOverShown(); ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    if (!tips || !tips->tip2HexGroup) return Use::Unused;
+    engine::Ref<HexGroup> group = tips->tip2HexGroup->GetComponent<HexGroup>();
+    lastMove_ = "the tutorial's tap";
+    auto hinting = [&] { return tips && tips->animator && tips->animator->IsInState("TipThumb"); };
+    for (int i = 0; i < kEnterFrames && !hinting(); ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    if (!hinting() || !group) {
+        Fail("the tutorial's tap stage never showed its hint");
+        return Use::Stuck;
+    }
+    if (!Tap(group->DefaultPos().xy())) return Use::Stopped;
+    for (int i = 0; i < kTurnFrames && tips && tips->tip2HexGroup; ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    if (tips && tips->tip2HexGroup) {
+        Fail("a tap on the tutorial's piece did not hand it over");
+        return Use::Stuck;
+    }
+    // The turn it started plays out before the piece can be grabbed.
+    for (int i = 0; i < kTurnFrames && WaitingPiece() == nullptr; ++i) {
+        if (!Frame()) return Use::Stopped;
+    }
+    return Use::Took;
+}
+
 AutoPlayer::Use AutoPlayer::MaybeBox() {
     GameObject* o = Shown("HudPanel", "SurpriseBox");
     auto* box = o != nullptr ? o->GetComponent<tazzle::SurpriseBoxController>() : nullptr;
@@ -827,7 +884,15 @@ int AutoPlayer::CheckNow(const std::string& when) {
     HexGridManager* board = Board();
     if (board == nullptr) return 0;
     HexGroup* waiting = WaitingPiece();
-    std::vector<std::string> failures = CheckBoardAtRest(*board, waiting != nullptr ? waiting->gameObject() : nullptr);
+    const GameObject* piece = waiting != nullptr ? waiting->gameObject() : nullptr;
+    // The tutorial's tap-stage piece waits too, though it cannot be grabbed yet.
+    if (piece == nullptr) {
+        tazzle::TipController* tips = Tips();
+        if (tips != nullptr && tips->tip2HexGroup && board->nextHexGroup == tips->tip2HexGroup) {
+            piece = board->nextHexGroup.get();
+        }
+    }
+    std::vector<std::string> failures = CheckBoardAtRest(*board, piece);
     for (const std::string& f : failures) Fail(Cat(when, ": ", f));
     return static_cast<int>(failures.size());
 }
@@ -868,6 +933,7 @@ const AutoplayStats& AutoPlayer::Play(int games) {
         if (HexGridManager* board = Board()) stats_.merges += board->mergeCount;
         inGame_ = false;
     }
+    stats_.tutorialDone = tazzle::TipController::IsTipCompleted();
     return stats_;
 }
 

@@ -27,6 +27,7 @@ class HexGridManager;
 class HexGroup;
 class PanelManager;
 class ScoreManager;
+class TipController;
 }  // namespace tazzle
 
 namespace tools {
@@ -44,6 +45,7 @@ struct AutoplayStats {
     int trashes = 0;
     int undos = 0;
     int boxes = 0;
+    bool tutorialDone = true;  // the stored tutorial progress complete at the end of the run
     int invariantFailures = 0;
 
     // How the bot itself fared; not part of the summary.
@@ -57,7 +59,7 @@ struct AutoplayStats {
     double MeanScore() const;
     int MaxScore() const;
     // "games=N frames=F moves=M merges=K bombs=B mean_score=X max_score=Y hammers=H trashes=T
-    // undos=U boxes=X invariant_failures=I"
+    // undos=U boxes=X tutorial=done|stuck invariant_failures=I"
     std::string Summary() const;
 };
 
@@ -134,6 +136,9 @@ public:
     // Opens the full surprise box with a video and sends its card to where the prize went, or
     // closes its popup when no video comes.
     Use UseBox();
+    // The tutorial's tap stage: waits for its hint and taps the given piece, which turns it and
+    // hands it over. Before that, waits out the check of a drag-stage drop.
+    Use FollowTutorial();
     // Closes a popup a press opened that the bot has no use for (the shop, the warning): true
     // when one was closed.
     bool ClosePopup();
@@ -142,6 +147,8 @@ public:
     tazzle::HexGridManager* Board();
     tazzle::HexGroup* WaitingPiece();
     bool GameOverShown();
+    // The tutorial while it runs in this game, or nothing.
+    tazzle::TipController* Tips() const;
     // One frame, with the bookkeeping that watches every frame (bombs, the score).
     bool Frame(bool draw = false);
 

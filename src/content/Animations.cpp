@@ -126,4 +126,42 @@ std::shared_ptr<const AnimatorController> SurpriseBoxShakeController(float scale
     return c;
 }
 
+std::shared_ptr<const AnimatorController> TipThumbController(float tipOffset) {
+    const float rest = -tipOffset;  // the fingertip on the piece
+    auto stopped = std::make_shared<AnimationClip>();
+    stopped->name = "Stopped";
+    stopped->tracks = {AnimTrack{"Thumb", AnimProperty::Alpha, {{0.0f, 0.0f}}},
+                       AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 0.0f}}}};
+    // In, a press, up into the board with the piece, a moment there, out; and again.
+    auto drag = std::make_shared<AnimationClip>();
+    drag->name = "TipThumbDrag";
+    drag->length = 2.2f;
+    drag->loop = true;
+    drag->tracks = {
+        AnimTrack{"Thumb", AnimProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}, {1.5f, 1.0f}, {1.8f, 0.0f}}},
+        AnimTrack{"Thumb", AnimProperty::LocalScale,
+                  {{0.0f, 1.15f}, {0.2f, 1.15f}, {0.4f, 0.95f}, {1.4f, 0.95f}, {1.7f, 1.15f}}},
+        AnimTrack{"Thumb", AnimProperty::AnchoredY, {{0.0f, rest}, {0.45f, rest}, {1.35f, rest + 460.0f}}},
+        AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 1.0f}}},
+    };
+    // Over the piece, a quick press and release, a rest.
+    auto tap = std::make_shared<AnimationClip>();
+    tap->name = "TipThumb";
+    tap->length = 1.2f;
+    tap->loop = true;
+    tap->tracks = {
+        AnimTrack{"Thumb", AnimProperty::Alpha, {{0.0f, 1.0f}}},
+        AnimTrack{"Thumb", AnimProperty::AnchoredY, {{0.0f, rest - 30.0f}, {0.25f, rest}, {0.45f, rest - 30.0f}}},
+        AnimTrack{"Thumb", AnimProperty::LocalScale, {{0.0f, 1.15f}, {0.25f, 0.9f}, {0.45f, 1.15f}}},
+        AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 1.0f}}},
+    };
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"Stopped", stopped, 1.0f}, {"TipThumbDrag", drag, 1.0f}, {"TipThumb", tap, 1.0f}};
+    c->entryState = "Stopped";
+    c->transitions = {{"Any", "TipThumbDrag", {{engine::AnimCondition::Kind::Trigger, "TipThumbDrag"}}, false},
+                      {"Any", "TipThumb", {{engine::AnimCondition::Kind::Trigger, "TipThumbTap"}}, false},
+                      {"Any", "Stopped", {{engine::AnimCondition::Kind::Trigger, "Stop"}}, false}};
+    return c;
+}
+
 }  // namespace content

@@ -21,5 +21,9 @@ std::shared_ptr<const engine::AnimatorController> HammerHitController();
 // The surprise box in the header, drawn at `scale`: still on "Stop"; on "Shake" a wobble of
 // its pictures ("Base" and "Mask/Lit") and a small swell, now and again.
 std::shared_ptr<const engine::AnimatorController> SurpriseBoxShakeController(float scale);
+// The tutorial's hand ("Thumb", its fingertip `tipOffset` above its centre) on the hint layer:
+// hidden in "Stopped" (trigger "Stop"); "TipThumbDrag" presses the piece and carries it up into
+// the board, again and again; "TipThumbTap" (state "TipThumb") taps it.
+std::shared_ptr<const engine::AnimatorController> TipThumbController(float tipOffset);
 
 }  // namespace content

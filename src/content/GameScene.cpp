@@ -8,6 +8,7 @@
 #include "content/Notices.h"
 #include "content/Screens.h"
 #include "content/TileTemplates.h"
+#include "content/TutorialLayer.h"
 #include "content/art/ArtAtlas.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -193,6 +194,7 @@ void BuildGameScene(Engine& e) {
         undo->hexGridManager = board;
         undo->hexagon = board->hexagonTemplate;
     }
+    BuildTutorialLayer(e, canvas, skin);
     BuildNotices(e, canvas);
 }
 

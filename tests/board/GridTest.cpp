@@ -189,7 +189,8 @@ TEST(Numbers, ANineIsDrawnLessOftenAndNeverAgainOnceTakenOut) {
 
 TEST(Numbers, APieceNeverHoldsThreeTilesOfOneNumber) {
     Device device;
-    GameRun run(device, 99);
+    // Before the tutorial's end only 1, 2 and 3 are dealt: the fewest numbers to share out.
+    GameRun run(testing_support::BeforeTheTutorialsEnd(device), 99);
     HexGridManager& b = run.board();
     int pieces = 0;
     for (int i = 0; i < 400; ++i) {

@@ -20,7 +20,7 @@ using tazzle::HexGridPos;
 // A game in play with nothing on the board but what a test places.
 class Board : public ::testing::Test {
 protected:
-    Board() : run(device, 3) {
+    Board() : run(testing_support::BeforeTheTutorialsEnd(device), 3) {
         EXPECT_TRUE(run.Click("PlayButton"));
         // The dealt piece stays on its resting spot; the tests work on the board alone.
     }

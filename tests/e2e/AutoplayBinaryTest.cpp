@@ -49,7 +49,7 @@ std::string ReadFile(const fs::path& p) {
 
 const std::regex kSummary(
     R"(games=(\d+) frames=(\d+) moves=(\d+) merges=(\d+) bombs=(\d+) mean_score=(\d+\.\d) max_score=(\d+) )"
-    R"(hammers=(\d+) trashes=(\d+) undos=(\d+) boxes=(\d+) invariant_failures=(\d+))");
+    R"(hammers=(\d+) trashes=(\d+) undos=(\d+) boxes=(\d+) tutorial=(done|stuck) invariant_failures=(\d+))");
 const std::regex kFrameStats(R"(frames=(\d+) p50_ms=(\d+\.\d+) p99_ms=(\d+\.\d+) max_ms=(\d+\.\d+))");
 
 class AutoplayBinary : public ::testing::Test {
@@ -91,7 +91,8 @@ TEST_F(AutoplayBinary, TwoHeadlessGamesEndWithTheSummaryAndLeaveThePlayersDataAl
     EXPECT_GT(std::stoi(m[9]), 0) << "trashes";
     EXPECT_GT(std::stoi(m[10]), 0) << "undos";
     EXPECT_GT(std::stoi(m[11]), 0) << "boxes";
-    EXPECT_EQ(m[12], "0") << r.err;
+    EXPECT_EQ(m[12], "done") << "the bot starts past the tutorial";
+    EXPECT_EQ(m[13], "0") << r.err;
     EXPECT_GE(std::stod(m[7].str()), std::stod(m[6].str())) << "the best game is at least the mean";
     EXPECT_TRUE(HomeUntouched()) << "no preferences, no analytics in the player's folder";
 }
@@ -162,6 +163,29 @@ TEST_F(AutoplayBinary, WithADataFolderTheBotPlaysThereWithTheTutorialDone) {
     EXPECT_TRUE(HomeUntouched());
 }
 
+// A new player: the bot follows the tutorial's hints from a fresh install, on its own folder
+// or in memory, and plays on; a folder with a game in it is not a fresh install.
+TEST_F(AutoplayBinary, ANewPlayerGoesThroughTheTutorialAndPlaysOn) {
+    fs::path data = dir_ / "data";
+    Result r = Run({"--headless", "--autoplay", "--new-player", "--games", "2", "--seed", "1", "--data-dir",
+                    data.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    std::string last = r.Last();
+    ASSERT_TRUE(std::regex_match(last, m, kSummary)) << r.out;
+    EXPECT_EQ(m[12], "done");
+    EXPECT_EQ(m[13], "0") << r.err;
+    nlohmann::json prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["ints"]["TipStatus"], 3);
+
+    Result again = Run({"--headless", "--autoplay", "--new-player", "--data-dir", data.string()});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 1) << again.err;
+    EXPECT_NE(again.err.find("holds saved data"), std::string::npos) << again.err;
+    EXPECT_TRUE(HomeUntouched());
+}
+
 TEST_F(AutoplayBinary, BadOrMisplacedBotOptionsGiveOneLineAndCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--autoplay", "--games", "0"},
@@ -171,6 +195,7 @@ TEST_F(AutoplayBinary, BadOrMisplacedBotOptionsGiveOneLineAndCodeTwo) {
         {"--autoplay", "--games"},
         {"--games", "3"},
         {"--autoplay", "--script", "whatever.txt"},
+        {"--new-player"},
     };
     for (const auto& args : cases) {
         Result r = Run(args);

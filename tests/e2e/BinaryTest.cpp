@@ -70,6 +70,11 @@ protected:
     }
 
     std::string Data() const { return (dir_ / "data").string(); }
+    // A player who has been through the tutorial: the moves a test scripts are its own.
+    void PastTheTutorial() {
+        fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "data" / "prefs.json") << R"({"ints": {"TipStatus": 3}, "strings": {}})";
+    }
 
     fs::path dir_;
     pid_t kill_ = -1;
@@ -138,6 +143,7 @@ TEST_F(Binary, PressingPlayShowsTheBoardAndAPieceOfNumberedTiles) {
 }
 
 TEST_F(Binary, ClosingTheWindowQuitsCleanlyAndTheGameComesBack) {
+    PastTheTutorial();
     fs::path script = Script("20 click CloseButton\n40 click PlayButton\n90 quit\n");
     Result first = Run({"--data-dir", Data(), "--seed", "9", "--script", script.string(), "--frames", "100000"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -210,6 +216,7 @@ TEST_F(Binary, KilledAtAnyMomentTheSavedGameSurvivesAndComesBack) {
     std::uniform_int_distribution<int> when(0, 1500);  // milliseconds into play
     int resumed = 0;
     for (int kill = 0; kill < 20; ++kill) {
+        PastTheTutorial();
         pid_t pid = Spawn({"--data-dir", Data(), "--seed", std::to_string(kill), "--script", script.string(),
                            "--frames", "1000000"},
                           dir_ / "killed.log");

@@ -95,7 +95,7 @@ TEST(QuitMidCascade, FiveQuitsInARowEachKeepTheCoinsOfTheStoredMoment) {
 
     // Four columns of three 1s: any piece dropped beside them sets off merges and combos.
     std::string board = BoardText([](int x, int y) { return x % 2 == 0 && (y == 15 || y == 13 || y == 11) ? 1 : 0; });
-    nlohmann::json start = {{"ints", {{"GameState", 1}, {"LastScore", 95}, {"best_score", 95}, {"coin", 60}}},
+    nlohmann::json start = {{"ints", {{"GameState", 1}, {"LastScore", 95}, {"best_score", 95}, {"coin", 60}, {"TipStatus", 3}}},
                             {"strings", {{"HexGridString", board}, {"HexGroupString", "5,6,7"}}}};
     std::ofstream(dir / "game" / "prefs.json") << start.dump(2);
 
@@ -129,7 +129,7 @@ TEST(StartUp, LosingFocusOnTheFirstFrameKeepsTheSavedGameAndItsBackup) {
     fs::remove_all(dir);
     fs::create_directories(dir / "game");
     std::string board = BoardText([](int x, int y) { return x == 0 && y == 15 ? 3 : 0; });
-    nlohmann::json saved = {{"ints", {{"GameState", 1}, {"LastScore", 250}, {"coin", 321}}},
+    nlohmann::json saved = {{"ints", {{"GameState", 1}, {"LastScore", 250}, {"coin", 321}, {"TipStatus", 3}}},
                             {"strings", {{"HexGridString", board}, {"HexGroupString", "1,2,2"}}}};
     std::ofstream(dir / "game" / "prefs.json") << saved.dump(2);
     std::ofstream(dir / "game" / "prefs.json.bak") << saved.dump(2);

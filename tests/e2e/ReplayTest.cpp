@@ -105,6 +105,9 @@ TEST_F(Replays, ABotGameRecordedHeadlessPlaysAgainToTheSameEndHeadlessInAWindowA
 
 TEST_F(Replays, AScriptedGameRecordedInAWindowPlaysAgainToTheSameEnd) {
     Write("game.txt", ScriptedGame());
+    // A player past the tutorial: the script's drops are the player's own.
+    fs::create_directories(dir_ / "first");
+    Write("first/prefs.json", R"({"ints": {"TipStatus": 3}, "strings": {}})");
     BinaryResult recorded =
         Run({"--script", "game.txt", "--seed", "11", "--data-dir", "first", "--record", "game.replay"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;

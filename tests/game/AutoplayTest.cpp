@@ -97,7 +97,7 @@ TEST(Autoplay, ThreeGamesBreakNoRuleAndTheGameAlwaysDoesWhatTheBotForesaw) {
     EXPECT_EQ(s.Summary().rfind("games=3 frames=" + std::to_string(s.frames) + " moves=", 0), 0u) << s.Summary();
     EXPECT_NE(s.Summary().find(" hammers=" + std::to_string(s.hammers) + " trashes=" + std::to_string(s.trashes) +
                                " undos=" + std::to_string(s.undos) + " boxes=" + std::to_string(s.boxes) +
-                               " invariant_failures=0"),
+                               " tutorial=done invariant_failures=0"),
               std::string::npos)
         << s.Summary();
 }

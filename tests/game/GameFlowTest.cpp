@@ -219,7 +219,8 @@ TEST(Saving, KilledInTheBackgroundMidMoveComesBackToTheMomentBeforeIt) {
         std::string pieceBefore;
         int coinsBefore = 0;
         {
-            GameRun run(device, 8);
+            // Dealt from 1, 2 and 3, the drop beside the two 1s is a long move.
+            GameRun run(testing_support::BeforeTheTutorialsEnd(device), 8);
             ASSERT_TRUE(run.Click("PlayButton"));
             // Two 1s under the drop: whatever the piece holds, something can happen.
             run.Place(3, 14, 1);

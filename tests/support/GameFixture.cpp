@@ -14,6 +14,7 @@
 #include "game/pieces/Hex.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/screens/PanelManager.h"
+#include "game/tutorial/TipController.h"
 
 namespace testing_support {
 
@@ -25,6 +26,11 @@ void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& writ
     prefs.Load();
     write(prefs);
     ASSERT_TRUE(prefs.Flush());
+}
+
+Device& BeforeTheTutorialsEnd(Device& device) {
+    Stored(device, [](engine::PrefsStore& p) { p.SetInt(tazzle::TipController::KeyTipStatus, 2); });
+    return device;
 }
 
 void StoredGameInProgress(Device& device, const std::string& board, const std::string& piece,
@@ -60,6 +66,9 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
     if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {
         prefs_.SetString(tazzle::DailyDate::PrefsLastDailyBonusDate,
                          tazzle::DailyDate::FormatDate(backend_.clock().UnixSeconds() / 86400));
+    }
+    if (!device.newPlayer && !prefs_.HasKey(tazzle::TipController::KeyTipStatus)) {
+        prefs_.SetInt(tazzle::TipController::KeyTipStatus, 3);
     }
     GameManager::GameStart = coldStart;
     // Every game here starts with the music loop already made, as any game after a process's

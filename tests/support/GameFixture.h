@@ -28,10 +28,16 @@ namespace testing_support {
 struct Device {
     engine::MemoryStorage storage;
     bool soundDevice = true;
+    // A player new to the game meets the tutorial; every other run starts past it (unless its
+    // stored progress says otherwise), as the game does once it has been played a little.
+    bool newPlayer = false;
 };
 
 // Writes what an earlier run of the game would have left on the device.
 void Stored(Device& device, const std::function<void(engine::PrefsStore&)>& write);
+// A player short of the tutorial's end, past its hints: only 1, 2 and 3 are dealt, with what
+// reaches the board.
+Device& BeforeTheTutorialsEnd(Device& device);
 
 // A game in progress, as a run quit in the middle of it leaves it: this board and piece, and
 // whatever else `more` writes.

@@ -251,6 +251,7 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
     art::AddEffectSprites(skin, recipes);
     art::AddUiSprites(skin, recipes);
     art::AddRewardSprites(skin, recipes);
+    art::AddTutorialSprites(skin, recipes);
 
     // Lay the sheet out at the asked-for resolution. If a sprite would be wider than the sheet
     // may be, or the sheet taller than a texture may be, shrink everything until it fits:

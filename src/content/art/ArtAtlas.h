@@ -44,6 +44,7 @@ constexpr int kCountdownDigits = 6;  // "ui_digit_0" .. "ui_digit_5"
 constexpr float kUnhappyFace = 240.0f;
 constexpr float kPrize = 300.0f;  // the daily bonus and open surprise box pictures
 constexpr float kGiftBox = 140.0f;
+constexpr float kHandWidth = 160.0f, kHandHeight = 200.0f;  // the tutorial's hand
 constexpr float kPrizeCardWidth = 200.0f, kPrizeCardHeight = 260.0f;
 constexpr float kRibbonWidth = 820.0f, kRibbonHeight = 170.0f;
 constexpr float kBadge = 64.0f;

@@ -92,5 +92,6 @@ void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 void AddRewardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
+void AddTutorialSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out);
 
 }  // namespace content::art

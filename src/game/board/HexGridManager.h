@@ -164,8 +164,10 @@ public:
     // The tiles of the current piece, in child order of its tile container.
     std::vector<Hex*> NextHexGroupTiles() const;
 
-private:
+    // The power-up buttons and the surprise box, as the board and the game stand now.
     void RefreshPowerUps();
+
+private:
     void AddScore(int points);
     void BlastCell(int x, int y);
     engine::Vector2 TilePosition(const HexGridPos& p) const;
