@@ -1,7 +1,8 @@
-// Frame times of the power-ups' and the surprise box's animations through the real SDL
-// backend (offscreen driver, every frame drawn) at phone screen sizes: the hammer's swing and
-// the tile it knocks out, the piece shrinking into the trash and the new one coming, and the
-// box's popup with the prize card flying to its counter. Paid with coins throughout.
+// Frame times of the power-ups', the surprise box's and the tutorial's animations through the
+// real SDL backend (offscreen driver, every frame drawn) at phone screen sizes: the hammer's
+// swing and the tile it knocks out, the piece shrinking into the trash and the new one coming,
+// the box's popup with the prize card flying to its counter (paid with coins throughout), and
+// the tutorial's hand showing the drag and the tap.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,7 +42,8 @@ struct PowerUpSession {
     std::string error;
     tools::FrameStats* timing = nullptr;  // where the frames go, when they are timed
 
-    PowerUpSession(int width, int height) {
+    // `newPlayer`: a fresh install, with the tutorial to come.
+    PowerUpSession(int width, int height, bool newPlayer = false) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         engine::SdlOptions options;
@@ -53,7 +55,7 @@ struct PowerUpSession {
         backend = std::make_unique<tools::BotInputBackend>(*device);
         engine::SetLogQuiet(true);
         prefs.Load();
-        prefs.SetInt("TipStatus", 3);
+        if (!newPlayer) prefs.SetInt("TipStatus", 3);
         prefs.SetInt("coin", 999'000'000);
         tazzle::GameManager::GameStart = true;
         engine = std::make_unique<engine::Engine>(*backend, platform, prefs, 11);
@@ -196,6 +198,59 @@ void BM_PowerUpFramesSdl(benchmark::State& state) {
     state.counters["boxes"] = boxes;
     state.counters["over_16.7ms"] = static_cast<double>(all.CountOverMs(1000.0 / 60.0));
 }
+// The tutorial's first two stages, ten seconds of each hint: the hand carrying the piece up
+// again and again, then tapping the four-tile piece.
+void BM_TutorialHintFramesSdl(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    tools::FrameStats drag, tap, all;
+    for (auto _ : state) {
+        PowerUpSession s(width, height, true);
+        if (!s.engine) {
+            state.SkipWithError(s.error.c_str());
+            return;
+        }
+        s.Step(20);
+        s.Click("CloseButton");
+        s.Step(20);
+        if (!s.Click("PlayButton")) {
+            state.SkipWithError("no game to play");
+            return;
+        }
+        s.Step(10);
+        s.timing = &drag;
+        s.Step(600);
+        // Up into the board and let go.
+        const engine::Vector3 rest = s.Board().rotator->transform().position();
+        const engine::Vector3 at = s.engine->mainCamera()->WorldToScreenPoint(rest);
+        const float y0 = static_cast<float>(s.engine->ScreenHeight()) - at.y;
+        s.backend->Push({InputEvent::Kind::PointerMove, at.x, y0});
+        s.backend->Push({InputEvent::Kind::PointerDown, at.x, y0});
+        for (int i = 1; i <= 8; ++i) {
+            s.Step();
+            s.backend->Push({InputEvent::Kind::PointerMove, at.x, y0 - static_cast<float>(i) * 0.04f * y0});
+        }
+        s.backend->Push({InputEvent::Kind::PointerUp, at.x, y0 - 0.32f * y0});
+        s.Step(60);
+        s.timing = &tap;
+        s.Step(600);
+        s.timing = nullptr;
+        state.counters["tip_status"] = s.prefs.GetInt("TipStatus", 0);  // 1: the tap stage ran
+        all.Append(drag);
+        all.Append(tap);
+    }
+    Counters(state, "", all);
+    Counters(state, "drag_", drag);
+    Counters(state, "tap_", tap);
+    state.counters["frames"] = static_cast<double>(all.Count());
+    state.counters["over_16.7ms"] = static_cast<double>(all.CountOverMs(1000.0 / 60.0));
+}
+BENCHMARK(BM_TutorialHintFramesSdl)
+    ->Args({1080, 1920})
+    ->Args({1440, 3120})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_PowerUpFramesSdl)
     ->Args({1080, 1920})
     ->Args({1440, 3120})
