@@ -383,8 +383,10 @@ int RunGame(const Options& options) {
         } else {
             RunPaced(e, frames, step);
         }
-        const bool shot = options.screenshot.empty() || e.CaptureScreenshot(options.screenshot);
-        if (!shot) std::fprintf(stderr, "tazzle: could not write the screenshot %s\n", options.screenshot.c_str());
+        engine::WriteError shotError;
+        const bool shot =
+            options.screenshot.empty() || e.CaptureScreenshot(options.screenshot, engine::PngColours::Rgba, shotError);
+        if (!shot) std::fprintf(stderr, "tazzle: could not write the screenshot: %s\n", shotError.detail.c_str());
         // The record ends where the run chose to stop; the quit that follows (a move let
         // finish first) is the same quit when the replay stops there.
         if (recording && !recorder.End(error)) {

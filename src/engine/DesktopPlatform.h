@@ -1,10 +1,13 @@
 // The desktop's platform services: the network test asks the operating system, web pages open
-// in the desktop's browser, sharing saves the picture and text in the data folder, analytics
-// events are appended to a file there, and rewarded videos succeed at once (a development run).
+// in the desktop's browser, sharing leaves the picture and its text side by side in the
+// picture's folder and opens that folder, analytics events are appended to a file in the data
+// folder, and rewarded videos succeed at once (a development run).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Platform.h"
 
@@ -16,23 +19,34 @@ public:
 
     bool IsInternetReachable() override;
     bool IsDesktopDevelopment() override { return true; }
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;
     std::string ApplicationIdentifier() override { return "com.tazzle.game"; }
     std::string PersistentDataPath() override { return dataFolder_; }
-    void Share(const std::string& imagePath, const std::string& text) override;
+    // The body goes to a text file named after the picture ("Tazzle.txt" beside "Tazzle.png").
+    ShareResult Share(const ShareRequest& request) override;
     void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) override;
     AdsMode Ads() override { return ads_; }
 
     void SetNetworkOverride(std::optional<bool> reachable) { networkOverride_ = reachable; }
     void SetAds(AdsMode mode) { ads_ = mode; }
+    // The program that opens web addresses and folders, given one of them as its last argument.
+    // Tests point it at one that only writes down what it was given.
+    void SetOpener(std::vector<std::string> command) { opener_ = std::move(command); }
 
 private:
+    bool Open(const std::string& target);
+
     std::string dataFolder_;
     std::optional<bool> networkOverride_;
     AdsMode ads_ = AdsMode::Instant;
+    std::vector<std::string> opener_{"xdg-open"};
 };
 
-// Runs a program with arguments, no shell, without waiting for it. False when it cannot start.
+// Runs a program with arguments, no shell, without waiting for it to finish. False when it
+// cannot start (not installed, say): the caller can then tell the player nothing opened.
 bool SpawnDetached(const std::vector<std::string>& argv);
+
+// A folder as the player would write it: absolute, with the home folder as "~".
+std::string FolderForPeople(const std::string& folder);
 
 }  // namespace engine

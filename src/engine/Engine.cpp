@@ -310,6 +310,7 @@ void Engine::Step(bool draw) {
     RunDelayedCalls();
 
     // 6. Drawing.
+    frameDrawn_ = draw;
     if (draw) {
         Draw();
         backend_.Present(drawList_);
@@ -538,9 +539,18 @@ void Engine::LogSound(const std::string& clip) {
 }
 
 bool Engine::CaptureScreenshot(const std::string& pngPath) {
+    WriteError error;
+    return CaptureScreenshot(pngPath, PngColours::Rgba, error);
+}
+
+bool Engine::CaptureScreenshot(const std::string& pngPath, PngColours colours, WriteError& error) {
     Image image;
-    if (!backend_.Capture(image)) return false;
-    return WritePng(pngPath, image);
+    if (!CaptureScreen(image)) {
+        error.reason = "no picture of the screen can be taken here";
+        error.detail = "cannot capture the screen for " + pngPath + ": " + error.reason;
+        return false;
+    }
+    return WritePng(pngPath, image, colours, error);
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
+#include "engine/PngWriter.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Sequence.h"
@@ -145,6 +146,13 @@ public:
     // The last drawn frame, for the share screenshot and --screenshot.
     const DrawList& lastDrawList() const { return drawList_; }
     bool CaptureScreenshot(const std::string& pngPath);
+    // False, with the reason, when this backend draws nothing or the file cannot be written.
+    bool CaptureScreenshot(const std::string& pngPath, PngColours colours, WriteError& error);
+    // The last drawn frame at the screen's size; false when this backend draws nothing.
+    bool CaptureScreen(Image& out) { return backend_.Capture(out); }
+    // Whether the frame now ending was drawn: catch-up frames are not, and a capture after one
+    // shows the frame before it.
+    bool FrameDrawn() const { return frameDrawn_; }
 
     // Internals used by Component and GameObject.
     void RegisterComponent(Component* component, bool updates);
@@ -240,6 +248,7 @@ private:
     std::vector<SoundEvent> soundLog_;
 
     DrawList drawList_;
+    bool frameDrawn_ = false;
     // Draw's lists, kept so that a frame reuses their memory.
     std::vector<std::pair<long long, SpriteRenderer*>> drawSprites_;
     std::vector<GameObject*> drawStack_;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/FileWrite.h"
+
 namespace engine {
 
 namespace {
@@ -119,36 +121,12 @@ PrefsReadResult ReadWholeFile(const std::filesystem::path& path, std::size_t lim
     return result;
 }
 
-// Writes data to a file that did not exist before and makes it durable. Whatever was under the
-// name is unlinked first, so a symlink planted there cannot redirect the write. On failure the
-// partial file is removed.
-bool WriteNewFile(const std::filesystem::path& path, const std::string& data, std::string& error) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        error = Failure(path, "cannot remove stale", errno);
-        return false;
-    }
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (fd.Get() < 0) {
-        error = Failure(path, "cannot create", errno);
-        return false;
-    }
-    auto fail = [&](const char* what, int err) {
-        error = Failure(path, what, err);
-        ::unlink(path.c_str());
-        return false;
-    };
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd.Get(), data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write", errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.Get()) != 0) return fail("cannot sync", errno);
-    if (!fd.Close()) return fail("cannot close", errno);
-    return true;
+// The shared writer, with its failure told the way the rest of this file tells them.
+bool WriteNewDocument(const std::filesystem::path& path, const std::string& data, std::string& error) {
+    WriteError failure;
+    if (WriteNewFile(path, data, failure)) return true;
+    error = failure.detail;
+    return false;
 }
 
 // Makes the renames in folder durable. File systems that cannot sync a directory say EINVAL;
@@ -293,7 +271,7 @@ bool FileStorage::Commit(const std::string& data, std::string& error) {
     }
 
     const std::filesystem::path temp = folder_ / OwnTemporary(kTempName);
-    if (!WriteNewFile(temp, data, error)) return false;
+    if (!WriteNewDocument(temp, data, error)) return false;
     if (!primaryIsCorrupt_ && !KeepPrimaryAsBackup(error)) {
         ::unlink(temp.c_str());
         return false;
@@ -338,7 +316,7 @@ bool FileStorage::KeepPrimaryAsBackup(std::string& error) {
                     (old.status != PrefsReadStatus::Missing ? old.error : std::string("it vanished"));
             return false;
         }
-        if (!WriteNewFile(staged, old.data, error)) return false;
+        if (!WriteNewDocument(staged, old.data, error)) return false;
     }
     if (::rename(staged.c_str(), BackupPath().c_str()) != 0) {
         error = Failure(BackupPath(), "cannot replace", errno);

@@ -11,16 +11,39 @@ namespace engine {
 
 enum class AdsMode { Instant, Fail, None };
 
+// What a share sheet is handed: the text, the picture already written, and how the sheet is
+// presented where a phone has one.
+struct ShareRequest {
+    std::string body;
+    std::string filePath;
+    std::string linkText;
+    std::string subject;
+    std::string mimeType;
+    bool forceChooser = false;
+    std::string chooserTitle;
+};
+
+// What became of a share. Where the device has no sheet, the picture and the text stay in a
+// folder, and only the game can tell the player where.
+struct ShareResult {
+    enum class Status { SheetShown, SavedInFolder, Failed };
+    Status status = Status::Failed;
+    std::string folder;              // SavedInFolder: where, as the player would write it
+    std::vector<std::string> files;  // SavedInFolder: the file names there
+    std::string error;               // Failed: a few words on why
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
     virtual bool IsInternetReachable() = 0;
     // True for a desktop development run, where rewarded videos succeed at once.
     virtual bool IsDesktopDevelopment() = 0;
-    virtual void OpenURL(const std::string& url) = 0;
+    // True when the address was handed to something that opens it (a browser, a store app).
+    virtual bool OpenURL(const std::string& url) = 0;
     virtual std::string ApplicationIdentifier() = 0;
     virtual std::string PersistentDataPath() = 0;
-    virtual void Share(const std::string& imagePath, const std::string& text) = 0;
+    virtual ShareResult Share(const ShareRequest& request) = 0;
     virtual void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) = 0;
     virtual AdsMode Ads() = 0;
 };

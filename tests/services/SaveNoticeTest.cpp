@@ -12,6 +12,7 @@
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/services/SaveNotice.h"
+#include "game/services/SocialManager.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -169,6 +170,26 @@ TEST(SaveNotice, MessagesQueueDrawOnTopAndLetPressesThrough) {
     FramesUntilHidden(run);
     run.Step();
     EXPECT_EQ(Notice(run), SaveNotice::kSaveFailedText) << "the second problem, once the first was read";
+}
+
+// A press answered while the saved data's problem is up: the problem stays until it has been
+// read, then the answer follows; it is never lost, nor does it cut the problem short.
+TEST(SaveNotice, AnAnswerToAPressWaitsBehindAProblemWithTheSavedData) {
+    Device device;
+    device.storage.primary = "not json";
+    device.storage.backup = kBackupWith120Coins;
+    GameRun run(device);
+    ASSERT_EQ(Notice(run), SaveNotice::kSetAsideText);
+    run.Step(30);
+    ASSERT_TRUE(run.Click("LeaderboardButton"));
+    int frames = 0;
+    while (Notice(run) == SaveNotice::kSetAsideText && frames < 2 * kShowFrames) {
+        run.Step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, kShowFrames - 32, 3) << "the problem's own time";
+    EXPECT_EQ(Notice(run), tazzle::SocialManager::kNoLeaderboardText) << "right after it";
+    EXPECT_NEAR(FramesUntilHidden(run), kShowFrames, 3) << "and for its own time";
 }
 
 }  // namespace

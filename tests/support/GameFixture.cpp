@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "content/GameScene.h"
 #include "content/GameSounds.h"
+#include "engine/BackendWrapper.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "game/pieces/HexGroup.h"
@@ -57,9 +60,49 @@ std::string BoardText(std::initializer_list<std::tuple<int, int, int>> tiles) {
     return text;
 }
 
+namespace {
+
+// The headless backend's input, clock and sounds, with a real screen's drawing: the frames are
+// drawn as the window draws them, and a capture gives their pixels.
+class ScreenBackend : public engine::BackendWrapper {
+public:
+    ScreenBackend(engine::Backend& headless, engine::SdlBackend& screen) : BackendWrapper(headless), screen_(screen) {}
+    void UploadTexture(int id, const engine::Atlas& atlas) override {
+        inner().UploadTexture(id, atlas);
+        screen_.UploadTexture(id, atlas);
+    }
+    void Present(const engine::DrawList& list) override {
+        inner().Present(list);
+        screen_.Present(list);
+    }
+    bool Capture(engine::Image& out) override { return screen_.Capture(out); }
+
+private:
+    engine::SdlBackend& screen_;
+};
+
+}  // namespace
+
 GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue,
                  const std::vector<engine::InputEvent>& firstFrame)
     : backend_(width, height), prefs_(device.storage) {
+    if (device.screen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        engine::SdlOptions options;
+        options.width = width;
+        options.height = height;
+        options.hidden = true;
+        std::string error;
+        screen_ = engine::SdlBackend::Create(options, error);
+        EXPECT_NE(screen_, nullptr) << "no screen: " << error;
+        if (screen_) drawnBackend_ = std::make_unique<ScreenBackend>(backend_, *screen_);
+    }
+    if (!device.desktopFolder.empty()) {
+        desktop_ = std::make_unique<engine::DesktopPlatform>(device.desktopFolder);
+        desktop_->SetNetworkOverride(true);
+        desktop_->SetOpener(device.opener);
+    }
     for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
     backend_.audio().available = device.soundDevice;
     prefs_.Load();
@@ -74,7 +117,9 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
     // Every game here starts with the music loop already made, as any game after a process's
     // first does, so what a test hears does not depend on which tests ran before it.
     content::Music();
-    engine_ = std::make_unique<engine::Engine>(backend_, platform_, prefs_, seed);
+    engine::Backend& drawn = drawnBackend_ ? *drawnBackend_ : static_cast<engine::Backend&>(backend_);
+    engine::Platform& services = desktop_ ? *desktop_ : static_cast<engine::Platform&>(platform_);
+    engine_ = std::make_unique<engine::Engine>(drawn, services, prefs_, seed);
     content::InstallArt(*engine_);
     engine_->SetSceneBuilder(content::BuildGameScene);
     engine_->LoadScene();

@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "engine/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/Prefs.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/headless/MemoryStorage.h"
 #include "engine/headless/ScriptedPlatform.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace tazzle {
 class GameManager;
@@ -31,6 +34,14 @@ struct Device {
     // A player new to the game meets the tutorial; every other run starts past it (unless its
     // stored progress says otherwise), as the game does once it has been played a little.
     bool newPlayer = false;
+    // A screen that draws every frame as the window would (SDL's offscreen driver), so that a
+    // capture gives what the player saw; without one nothing is drawn.
+    bool screen = false;
+    // When set, the desktop's own platform services on this data folder instead of scripted
+    // ones, with a network whatever the machine has, and `opener` in place of the desktop's
+    // opener of folders and web addresses.
+    std::string desktopFolder;
+    std::vector<std::string> opener;
 };
 
 // Writes what an earlier run of the game would have left on the device.
@@ -98,6 +109,9 @@ private:
     engine::HeadlessBackend backend_;
     engine::ScriptedPlatform platform_;
     engine::PrefsStore prefs_;
+    std::unique_ptr<engine::SdlBackend> screen_;
+    std::unique_ptr<engine::Backend> drawnBackend_;
+    std::unique_ptr<engine::DesktopPlatform> desktop_;
     std::unique_ptr<engine::Engine> engine_;
 };
 

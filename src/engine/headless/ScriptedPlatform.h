@@ -13,20 +13,28 @@ class ScriptedPlatform : public Platform {
 public:
     bool IsInternetReachable() override { return internet; }
     bool IsDesktopDevelopment() override { return true; }
-    void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
+    bool OpenURL(const std::string& url) override {
+        openedUrls.push_back(url);
+        return urlsOpen;
+    }
     std::string ApplicationIdentifier() override { return "com.tazzle.game"; }
     std::string PersistentDataPath() override { return dataPath; }
-    void Share(const std::string& imagePath, const std::string& text) override { shares.emplace_back(imagePath, text); }
+    ShareResult Share(const ShareRequest& request) override {
+        shares.push_back(request);
+        return shareResult;
+    }
     void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) override {
         events.emplace_back(name, params);
     }
     AdsMode Ads() override { return ads; }
 
     bool internet = true;
+    bool urlsOpen = true;
     AdsMode ads = AdsMode::Instant;
     std::string dataPath = "/tmp";
+    ShareResult shareResult{ShareResult::Status::SheetShown, {}, {}, {}};
     std::vector<std::string> openedUrls;
-    std::vector<std::pair<std::string, std::string>> shares;
+    std::vector<ShareRequest> shares;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, int>>>> events;
 };
 

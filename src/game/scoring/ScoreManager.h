@@ -5,11 +5,14 @@
 
 #include "engine/Component.h"
 #include "engine/UiText.h"
+#include "game/services/LeaderboardId.h"
 
 namespace tazzle {
 
 class ScoreManager : public engine::Component {
 public:
+    // The best-score leaderboard, the same name on both phone platforms.
+    static inline const LeaderboardId LEADERBOARD_ID = LeaderboardId::NewCommonId("tazzle_best_score");
     static constexpr const char* PrefsBestScore = "best_score";
     static constexpr const char* PrefsLastScore = "LastScore";
     static constexpr const char* PrefsBestScore24 = "BestScore24";

@@ -20,19 +20,37 @@ const char* SaveNotice::TextFor(engine::PrefsNotice notice) {
 }
 
 // The store hands each problem out once, so a message cut short by a scene reload is not
-// repeated by the next scene's notice; one that comes while another shows waits for it.
+// repeated by the next scene's notice; one that comes while another shows waits for it. An
+// answer waits behind a problem, never the other way round: the saved data matters more.
 void SaveNotice::Update() {
     engine::GameObject* shownPill = pill.get();
-    engine::ui::Text* text = message.get();
-    if (shownPill == nullptr || text == nullptr) return;
+    if (shownPill == nullptr || message.get() == nullptr) return;
     const double now = engine().time().realtimeSinceStartup;
     if (shownPill->activeSelf() && now >= hideAt_) Hide();
     if (shownPill->activeSelf()) return;
     const engine::PrefsNotice notice = engine::PlayerPrefs::TakeNotice();
-    if (notice == engine::PrefsNotice::None) return;
-    text->text = TextFor(notice);
-    shownPill->SetActive(true);
-    hideAt_ = now + kShowSeconds;
+    if (notice != engine::PrefsNotice::None) {
+        Show(TextFor(notice), false);
+    } else if (!waitingAnswer_.empty()) {
+        Show(waitingAnswer_, true);
+        waitingAnswer_.clear();
+    }
+}
+
+void SaveNotice::Post(const std::string& text) {
+    const engine::GameObject* shownPill = pill.get();
+    if (shownPill == nullptr || message.get() == nullptr || text.empty()) return;
+    if (!shownPill->activeSelf() || showingAnswer_) {
+        Show(text, true);
+        waitingAnswer_.clear();
+    } else {
+        waitingAnswer_ = text;
+    }
+}
+
+void SaveNotice::Withdraw() {
+    waitingAnswer_.clear();
+    if (showingAnswer_) Hide();
 }
 
 std::string SaveNotice::Shown() const {
@@ -42,8 +60,19 @@ std::string SaveNotice::Shown() const {
     return text->text;
 }
 
+void SaveNotice::Show(const std::string& text, bool answer) {
+    engine::GameObject* shownPill = pill.get();
+    engine::ui::Text* shownText = message.get();
+    if (shownPill == nullptr || shownText == nullptr) return;
+    shownText->text = text;
+    shownPill->SetActive(true);
+    showingAnswer_ = answer;
+    hideAt_ = engine().time().realtimeSinceStartup + kShowSeconds;
+}
+
 void SaveNotice::Hide() {
     if (engine::GameObject* shownPill = pill.get()) shownPill->SetActive(false);
+    showingAnswer_ = false;
 }
 
 }  // namespace tazzle

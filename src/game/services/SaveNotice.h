@@ -1,6 +1,7 @@
 // Tells the player on screen when their saved data is in trouble: a save that failed, a file
 // set aside at start, a saved game that could not be read. stderr is invisible to someone who
-// started the game from a desktop menu.
+// started the game from a desktop menu. The same place answers a press that shows nothing else
+// on this device: where a shared picture went, or that there is no leaderboard.
 #pragma once
 
 #include <string>
@@ -25,15 +26,24 @@ public:
 
     void Update() override;
 
+    // A message answering the player's press: shown at once over an earlier answer (the newest
+    // press is the one the player waits on), after a message about their saved data.
+    void Post(const std::string& text);
+    // Takes an answer off the screen (and out of the queue), as for a picture of the screen.
+    void Withdraw();
+
     // The message on screen now; empty when none is.
     std::string Shown() const;
     static const char* TextFor(engine::PrefsNotice notice);
 
 private:
+    void Show(const std::string& text, bool answer);
     void Hide();
 
     // Real time, so that a paused game (time scale 0) does not keep the message up for ever.
     double hideAt_ = 0.0;
+    bool showingAnswer_ = false;
+    std::string waitingAnswer_;
 };
 
 }  // namespace tazzle

@@ -1,0 +1,133 @@
+// The real binary's share and rate buttons on the desktop: the files a share leaves in the data
+// folder, the folder and the store page handed to the desktop's opener (a stand-in found first
+// on the PATH, which writes down what it was given), and the network check before rating.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/BinaryRun.h"
+#include "support/RecordingOpener.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BinaryResult;
+using testing_support::ReadWholeFile;
+using testing_support::RecordingOpener;
+
+constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.tazzle.game";
+
+// Width, height and colour type from the IHDR chunk that follows the signature.
+struct PngHeader {
+    bool valid = false;
+    std::uint32_t width = 0, height = 0;
+    int colourType = -1;
+};
+
+PngHeader ReadHeader(const fs::path& file) {
+    const std::string b = ReadWholeFile(file);
+    PngHeader h;
+    if (b.size() < 26 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return h;
+    auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+        return v;
+    };
+    h.valid = true;
+    h.width = be32(16);
+    h.height = be32(20);
+    h.colourType = static_cast<unsigned char>(b[25]);
+    return h;
+}
+
+class ShareBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tazzle-share-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(Data());
+        opener_.emplace(dir_ / "bin");
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+        const std::string newPath = opener_->Folder().string() + ":" + oldPath_.value_or("/usr/bin:/bin");
+        ::setenv("PATH", newPath.c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldPath_) {
+            ::setenv("PATH", oldPath_->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path Data() const { return dir_ / "data"; }
+
+    BinaryResult Play(const std::string& script, int frames, std::vector<std::string> more = {}) {
+        const fs::path file = dir_ / "script.txt";
+        std::ofstream(file) << script;
+        std::vector<std::string> args = {"--data-dir", Data().string(), "--window", "360x640", "--seed", "3"};
+        args.insert(args.end(), {"--frames", std::to_string(frames), "--script", file.string()});
+        args.insert(args.end(), more.begin(), more.end());
+        return testing_support::RunBinary(args, dir_);
+    }
+
+    fs::path dir_;
+    std::optional<RecordingOpener> opener_;
+    std::optional<std::string> oldPath_;
+};
+
+// A share at home, then, in a later run, one from the game over screen: each time an RGB
+// picture at the window's size and the text beside it, the folder opened, and in the end one
+// picture, the newer.
+TEST_F(ShareBinary, ASharePutsThePictureAndTheTextInTheDataFolderAndOpensIt) {
+    const BinaryResult home = Play("20 click CloseButton\n40 click ShareButton\n", 70);
+    ASSERT_EQ(home.exitCode, 0) << home.err;
+    EXPECT_EQ(home.err.find("could not share"), std::string::npos) << home.err;
+    const PngHeader first = ReadHeader(Data() / "Tazzle.png");
+    ASSERT_TRUE(first.valid);
+    EXPECT_EQ(first.width, 360u);
+    EXPECT_EQ(first.height, 640u);
+    EXPECT_EQ(first.colourType, 2) << "24-bit RGB";
+    EXPECT_EQ(ReadWholeFile(Data() / "Tazzle.txt"), std::string("Beat my score! #Tazzle ") + kStorePage + "\n");
+    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{fs::absolute(Data()).string()});
+    const std::string homePicture = ReadWholeFile(Data() / "Tazzle.png");
+
+    const BinaryResult over = Play("20 click PlayButton\n30 key a\n120 click ShareButton\n", 150, {"--dev"});
+    ASSERT_EQ(over.exitCode, 0) << over.err;
+    EXPECT_EQ(over.err.find("could not share"), std::string::npos) << over.err;
+    const PngHeader second = ReadHeader(Data() / "Tazzle.png");
+    EXPECT_TRUE(second.valid);
+    EXPECT_EQ(second.colourType, 2);
+    EXPECT_NE(ReadWholeFile(Data() / "Tazzle.png"), homePicture) << "the game over screen's picture";
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(Data())) {
+        const std::string name = entry.path().filename().string();
+        pictures += entry.path().extension() == ".png" ? 1 : 0;
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(opener_->Opened(2).size(), 2u);
+}
+
+// Rating checks the network first: off, the warning and nothing opened; on, the store page.
+TEST_F(ShareBinary, RatingOpensTheStorePageOnlyWithANetwork) {
+    const BinaryResult off = Play("20 click CloseButton\n40 click RateButton\n", 60, {"--network", "off"});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    const BinaryResult on = Play("20 click RateButton\n", 40, {"--network", "on"});
+    ASSERT_EQ(on.exitCode, 0) << on.err;
+    // The second run's opening is the first the opener heard of: the first run opened nothing.
+    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{kStorePage});
+}
+
+}  // namespace
