@@ -7,6 +7,7 @@
 #include "content/Layout.h"
 #include "content/Notices.h"
 #include "content/Screens.h"
+#include "content/SkinAssets.h"
 #include "content/TileTemplates.h"
 #include "content/TutorialLayer.h"
 #include "content/art/ArtAtlas.h"
@@ -48,8 +49,6 @@ using tazzle::HexGridPos;
 
 namespace {
 
-int SelectedSkin() { return tazzle::SkinManager::StoredSkinIndex(); }
-
 // Where the waiting piece rests on this screen: the rotate control's place, which the piece
 // templates must share (a restored piece stays where its template puts it).
 engine::Vector3 RestingSpot() {
@@ -59,14 +58,12 @@ engine::Vector3 RestingSpot() {
     return {kRestingSpot.x, y, 0.0f};
 }
 
-// A new skin: the sheet is drawn again under the same names, so every sprite follows at once;
-// the camera takes the new background.
-void ApplySkin(Engine& e, int index) {
-    const SkinPalette& skin = Skin(index);
+// A skin's sheet, drawn under the same names as the other's: every sprite an element holds
+// shows the new skin at once. The backend drops what it had made from the old sheet.
+void InstallSkinSheet(Engine& e, int index) {
     engine::Canvas reference;
     ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
-    e.AddAtlas(1, BuildArtAtlas(skin, scale));
-    if (engine::Camera* camera = e.mainCamera()) camera->backgroundColor = skin.background;
+    e.AddAtlas(1, BuildArtAtlas(Skin(index), scale));
 }
 
 void BuildPersistentObjects(Engine& e) {
@@ -90,16 +87,18 @@ void BuildPersistentObjects(Engine& e) {
     }
 }
 
-void BuildCamera(Engine& e, const SkinPalette& skin) {
+void BuildCamera(Engine& e) {
     GameObject* o = e.CreateObject("Main Camera");
     o->tag = "MainCamera";
     o->transform().localPosition = {kBoardCenterX, kCameraY, -10.0f};
     auto* camera = o->AddComponent<engine::Camera>();
     camera->orthographicSize = kCameraSize;
-    camera->backgroundColor = skin.background;
     o->AddComponent<tazzle::CameraSizeControl>();
+    // First of the scene's components to wake, so every skinned element finds it.
     auto* skins = o->AddComponent<tazzle::SkinManager>();
-    skins->applySkin = [&e](int index) { ApplySkin(e, index); };
+    skins->skinDatas = SkinAssets();
+    skins->installSkinSheet = [&e](int index) { InstallSkinSheet(e, index); };
+    camera->backgroundColor = StoredSkinAsset().baseColor;
 }
 
 void BuildBoardBackground(Engine& e) {
@@ -110,9 +109,7 @@ void BuildBoardBackground(Engine& e) {
             Vector2 p = HexGridManager::GetPosition(HexGridPos(x, y));
             cell->transform().localPosition = Vector3(p.x, p.y, 0.0f);
             cell->transform().localScale = {0.5f, 0.5f, 0.0f};
-            auto* r = cell->AddComponent<engine::SpriteRenderer>();
-            r->sprite = e.GetSprite("cell_empty");
-            r->sortingOrder = kOrderBoardBackground;
+            AddSkinnedSprite(*cell, tazzle::SpriteTypes::HexGridBg, "cell_empty")->sortingOrder = kOrderBoardBackground;
         }
     }
 }
@@ -123,9 +120,10 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
     GameObject* rotator = e.CreateObject("Rotator");
     rotator->transform().localPosition = RestingSpot();
     rotator->AddComponent<tazzle::RotatorLayout>();
-    auto* ring = rotator->AddComponent<engine::SpriteRenderer>();
-    ring->sprite = e.GetSprite("rotate_ring");
-    ring->sortingOrder = kOrderRing;
+    // The control is a disc in the board's colour with the ring's arrows drawn over it.
+    AddSkinnedSprite(*rotator, tazzle::SpriteTypes::RotateControl, "rotate_disc")->sortingOrder = kOrderRing;
+    GameObject* arrows = e.CreateObject("Arrows", &rotator->transform());
+    AddSkinnedSprite(*arrows, tazzle::SpriteTypes::RotateArrows)->sortingOrder = kOrderRing;
 
     GameObject* connections = e.CreateObject("ConnectionManager");
     auto* connectionManager = connections->AddComponent<tazzle::ConnectionManager>();
@@ -137,13 +135,10 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
     // Only the three- and four-tile pieces are dealt; the five-tile one stays authored.
     board->hexGroupTemplates = {pieces[0], pieces[1]};
     for (int n = 1; n <= 9; ++n) {
-        board->hexTemplates.push_back(SpriteTemplate("Hex" + std::to_string(n), "tile_" + std::to_string(n)));
+        board->hexTemplates.push_back(NumberTemplate(n));
         board->hexShadowTemplates.push_back(ShadowTemplate(n));
     }
-    for (int n = 1; n <= 10; ++n) {
-        board->hexColorTemplates.push_back(
-            SpriteTemplate("HexColor" + std::to_string(n), "color_" + std::to_string(n)));
-    }
+    for (int n = 1; n <= kBombNumber; ++n) board->hexColorTemplates.push_back(ColourTemplate(n));
     board->hex9Bomb = BombTemplate(sounds);
     for (int n = 1; n <= 10; ++n) connectionManager->connectionTemplates.push_back(ConnectorTemplate(n));
     connectionManager->hexGridManager = board;
@@ -156,12 +151,11 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
 
 }  // namespace
 
-void InstallArt(Engine& e) { ApplySkin(e, SelectedSkin()); }
+void InstallArt(Engine& e) { InstallSkinSheet(e, tazzle::SkinManager::StoredSkinIndex()); }
 
 void BuildGameScene(Engine& e) {
-    const SkinPalette& skin = Skin(SelectedSkin());
     BuildPersistentObjects(e);
-    BuildCamera(e, skin);
+    BuildCamera(e);
     BuildBoardBackground(e);
 
     GameObject* canvas = e.CreateObject("Canvas");
@@ -177,7 +171,7 @@ void BuildGameScene(Engine& e) {
     canvas->AddComponent<tazzle::CoinManager>();
 
     HexGridManager* board = BuildBoard(e, canvas);
-    BuildScreens(e, canvas, skin);
+    BuildScreens(e, canvas);
     // The power-ups live on their buttons in the HUD, made with the screens.
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     if (auto* hammer = canvas->GetComponentInChildren<tazzle::HammerController>()) {
@@ -194,7 +188,7 @@ void BuildGameScene(Engine& e) {
         undo->hexGridManager = board;
         undo->hexagon = board->hexagonTemplate;
     }
-    BuildTutorialLayer(e, canvas, skin);
+    BuildTutorialLayer(e, canvas);
     BuildNotices(e, canvas);
 }
 

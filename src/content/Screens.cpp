@@ -50,6 +50,8 @@ using engine::GameObject;
 using engine::TextAlign;
 using engine::Vector2;
 using tazzle::GameManager;
+using tazzle::ImageType;
+using tazzle::TextTypes;
 
 namespace {
 
@@ -67,17 +69,17 @@ struct CoinCounter {
 };
 
 // The coin balance: a pill with a coin at its left end and a plus at its right; a button.
-CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position, const SkinPalette& skin,
+CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vector2 position,
                      std::function<void()> onClick) {
     GameObject* pill = ui::Box(e, parent, "Coins", anchor, position, {300.0f, 100.0f});
-    ui::AddImage(pill, "ui_pill", Color::white());
+    ui::AddImage(pill, ImageType::Pill);
     if (onClick) ui::AddButton(pill, std::move(onClick));
     GameObject* icon = ui::Box(e, &pill->transform(), "CoinIcon", {0.0f, 0.5f}, {55.0f, 0.0f}, {84.0f, 84.0f});
-    ui::AddImage(icon, "ui_icon_coin", Color::white())->raycastTarget = false;
+    ui::AddImage(icon, ImageType::CoinIcon)->raycastTarget = false;
     GameObject* plus = ui::Box(e, &pill->transform(), "Plus", {1.0f, 0.5f}, {-42.0f, 0.0f}, {52.0f, 52.0f});
-    ui::AddImage(plus, "ui_icon_plus", skin.pillText)->raycastTarget = false;
+    ui::AddImage(plus, "ui_icon_plus", ImageType::CoinPlus)->raycastTarget = false;
     GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 90.0f});
-    return {ui::AddText(label, "0", 56.0f, skin.pillText), icon};
+    return {ui::AddText(label, "0", 56.0f, TextTypes::CoinText), icon};
 }
 
 engine::Template CoinFlightTemplate() {
@@ -85,22 +87,22 @@ engine::Template CoinFlightTemplate() {
     t.name = "CoinAnim";
     t.build = [](GameObject& o) {
         o.AddComponent<engine::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f});
-        ui::AddImage(&o, "ui_icon_coin", Color::white())->raycastTarget = false;
+        ui::AddImage(&o, ImageType::CoinIcon)->raycastTarget = false;
         o.AddComponent<tazzle::CoinAnimControl>();
     };
     return t;
 }
 
-// Made when a combo happens, so it wears the skin in use then.
 engine::Template ComboTextTemplate() {
     engine::Template t;
     t.name = "ComboText";
     t.build = [](GameObject& o) {
-        const SkinPalette& skin = Skin(tazzle::SkinManager::StoredSkinIndex());
         o.AddComponent<engine::RectTransform>()->Place({0.0f, 0.0f}, {0.0f, 0.0f}, {700.0f, 160.0f});
-        engine::ui::Text* text = ui::AddText(&o, "COMBO!", 96.0f, skin.comboText);
-        text->outlineColor = skin.comboOutline;
-        text->outlineWidth = 7.0f;
+        auto* text = o.AddComponent<engine::ui::Text>();
+        text->text = "COMBO!";
+        text->fontSize = 96.0f;
+        text->outlineWidth = 7.0f;  // its rim is what reads over a tile of the fill's own colour
+        o.AddComponent<tazzle::SkinText>(TextTypes::ComboText);
         o.AddComponent<tazzle::ComboControl>();
     };
     return t;
@@ -108,11 +110,11 @@ engine::Template ComboTextTemplate() {
 
 // The title ribbon over a card. The letters stay on the band between its folded tails: a long
 // title (or a wide fallback font) is drawn smaller rather than spill over them.
-void TitleRibbon(Engine& e, GameObject* card, const char* title, float size, Color color) {
+void TitleRibbon(Engine& e, GameObject* card, const char* title, float size) {
     GameObject* ribbon = ui::Box(e, &card->transform(), "Ribbon", kTop, {0.0f, 10.0f}, {820.0f, 170.0f});
-    ui::AddImage(ribbon, "ui_ribbon", Color::white())->raycastTarget = false;
+    ui::AddImage(ribbon, ImageType::Ribbon)->raycastTarget = false;
     GameObject* text = ui::Box(e, &ribbon->transform(), "Title", kCenter, {0.0f, 8.0f}, {560.0f, 140.0f});
-    ui::AddText(text, title, size, color)->shrinkToFit = true;
+    ui::AddText(text, title, size, TextTypes::ButtonText)->shrinkToFit = true;
 }
 
 // A popup: a dim layer over everything that also takes stray presses, and a card that pops in
@@ -122,8 +124,7 @@ struct Popup {
     GameObject* card;
 };
 
-Popup MakePopup(Engine& e, GameObject* canvas, const char* name, const SkinPalette& skin, Vector2 cardSize,
-                const char* title) {
+Popup MakePopup(Engine& e, GameObject* canvas, const char* name, Vector2 cardSize, const char* title) {
     GameObject* root = ui::Fill(e, &canvas->transform(), name);
     ui::AddImage(root, "", kDim);
     auto* animator = root->AddComponent<engine::Animator>();
@@ -131,25 +132,27 @@ Popup MakePopup(Engine& e, GameObject* canvas, const char* name, const SkinPalet
     animator->useUnscaledTime = true;
     GameObject* card = ui::Box(e, &root->transform(), "Card", kCenter, {0.0f, 0.0f}, cardSize);
     card->AddComponent<engine::ui::CanvasGroup>();
-    ui::AddImage(card, "ui_panel", Color::white());
-    if (title != nullptr) TitleRibbon(e, card, title, 78.0f, skin.accentText);
+    ui::AddImage(card, ImageType::Panel);
+    if (title != nullptr) TitleRibbon(e, card, title, 78.0f);
     root->SetActive(false);
     return {root, card};
 }
 
-engine::ui::Button* CloseCross(Engine& e, GameObject* card, const SkinPalette& skin, std::function<void()> onClick) {
-    return ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-95.0f, -170.0f}, 110.0f, Color::white(),
-                          "ui_icon_close", skin.gameplayText, std::move(onClick));
+engine::ui::Button* CloseCross(Engine& e, GameObject* card, std::function<void()> onClick) {
+    engine::ui::Button* button = ui::IconButton(e, &card->transform(), "CloseButton", {1.0f, 1.0f}, {-95.0f, -170.0f},
+                                                110.0f, ImageType::RoundButton, "ui_icon_close", std::move(onClick));
+    ui::TintIcon(button, ImageType::CloseIcon);
+    return button;
 }
 
 // ---- full screens ---------------------------------------------------------------------------
 
 // A badge with the video icon in the place of a price badge, hidden until a video pays.
-GameObject* VideoBadge(Engine& e, engine::ui::Button* button, const SkinPalette& skin) {
+GameObject* VideoBadge(Engine& e, engine::ui::Button* button) {
     GameObject* video = ui::Box(e, button->transform(), "VideoBadge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
-    ui::AddImage(video, "ui_badge", skin.accent)->raycastTarget = false;
+    ui::AddImage(video, "ui_badge", ImageType::PowerUpQtyBg)->raycastTarget = false;
     GameObject* videoIcon = ui::Box(e, &video->transform(), "Icon", kCenter, {0.0f, 0.0f}, {40.0f, 40.0f});
-    ui::AddImage(videoIcon, "ui_icon_video", skin.accentText)->raycastTarget = false;
+    ui::AddImage(videoIcon, "ui_icon_video", ImageType::PowerUpQtyIcon)->raycastTarget = false;
     video->SetActive(false);
     return video;
 }
@@ -157,7 +160,7 @@ GameObject* VideoBadge(Engine& e, engine::ui::Button* button, const SkinPalette&
 // The hammer on its button: the price or video badge, the swing over the struck tile, the marks
 // it puts on the tiles, its knock.
 void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObject* coinBadge,
-                 engine::ui::Text* priceText, const SkinPalette& skin) {
+                 engine::ui::Text* priceText) {
     GameObject* o = button->gameObject();
     auto* hammer = o->AddComponent<tazzle::HammerController>();
     button->AddListener([hammer] { hammer->ClickHammer(); });
@@ -166,11 +169,11 @@ void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObj
     knock->clip = &Sounds(e.backend().Audio().Available()).hammer;
     hammer->priceText = priceText;
     hammer->coinPrice = coinBadge;
-    hammer->rvPrice = VideoBadge(e, button, skin);
+    hammer->rvPrice = VideoBadge(e, button);
     hammer->coinManager = hud->GetComponentInParent<tazzle::CoinManager>();
     // The swing is placed by screen point, so it hangs from the bottom left of the screen.
     GameObject* swing = ui::Box(e, &hud->transform(), "HammerHit", {0.0f, 0.0f}, {-400.0f, -400.0f}, {190.0f, 190.0f});
-    ui::AddImage(swing, "ui_icon_hammer", skin.gameplayText)->raycastTarget = false;
+    ui::AddImage(swing, "ui_icon_hammer", ImageType::HammerAnim)->raycastTarget = false;
     auto* swingGroup = swing->AddComponent<engine::ui::CanvasGroup>();
     swingGroup->alpha = 0.0f;
     swingGroup->blocksRaycasts = false;
@@ -184,7 +187,8 @@ void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObj
         auto* sprite = m.AddComponent<engine::SpriteRenderer>();
         sprite->sprite = m.engine().GetSprite("hammer_target");
         sprite->sortingLayer = kLayerConnectors + 1;  // above the tiles and their links
-        sprite->color.a = 0.0f;
+        sprite->color.a = 0.0f;                       // it blinks in from nothing
+        m.AddComponent<tazzle::SkinSprite>(tazzle::SpriteTypes::HammerX);
         m.AddComponent<tazzle::HammerXController>();
     };
     hammer->circleRotating = std::move(mark);
@@ -193,7 +197,7 @@ void BuildHammer(Engine& e, GameObject* hud, engine::ui::Button* button, GameObj
 // The trash on its button: its badges, the ring that opens over it while a piece is thrown in,
 // its sound.
 void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObject* coinBadge,
-                engine::ui::Text* priceText, const SkinPalette& skin) {
+                engine::ui::Text* priceText) {
     GameObject* o = button->gameObject();
     auto* trash = o->AddComponent<tazzle::TrashController>();
     button->AddListener([trash] { trash->TrashClick(); });
@@ -201,7 +205,7 @@ void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObje
     sound->clip = &Sounds(e.backend().Audio().Available()).trash;
     trash->priceText = priceText;
     trash->coinPrice = coinBadge;
-    trash->rvPrice = VideoBadge(e, button, skin);
+    trash->rvPrice = VideoBadge(e, button);
     trash->coinManager = hud->GetComponentInParent<tazzle::CoinManager>();
     trash->bgHexImage = o->GetComponent<engine::ui::Image>();
     trash->capImage = o->transform().GetChild(0)->gameObject()->GetComponent<engine::ui::Image>();
@@ -209,8 +213,10 @@ void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObje
     ring.name = "TrashAnim";
     ring.build = [](GameObject& m) {
         auto* sprite = m.AddComponent<engine::SpriteRenderer>();
-        sprite->sprite = m.engine().GetSprite("blast_ring");
+        sprite->sprite = m.engine().GetSprite("replace_ring");
         sprite->sortingLayer = kLayerConnectors + 1;
+        // It stands in for the button, so it wears the buttons' colour.
+        m.AddComponent<tazzle::SkinSprite>(tazzle::SpriteTypes::ReplaceAnimBg);
         m.transform().localScale = {0.6f, 0.6f, 1.0f};
     };
     trash->trashAnimTemplate = std::move(ring);
@@ -219,7 +225,7 @@ void BuildTrash(Engine& e, GameObject* hud, engine::ui::Button* button, GameObje
 // The undo on its button: the stock in its badge, or the video badge when a video would pay;
 // the whole button fades when it cannot be pressed.
 void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameObject* stockBadge,
-               engine::ui::Text* stockText, const SkinPalette& skin) {
+               engine::ui::Text* stockText) {
     GameObject* o = button->gameObject();
     auto* undo = o->AddComponent<tazzle::UndoController>();
     button->AddListener([undo] { undo->UndoClick(); });
@@ -227,7 +233,7 @@ void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameO
     o->AddComponent<engine::ui::CanvasGroup>();
     undo->number = stockText;
     undo->hexBtnBg = stockBadge;
-    undo->video = VideoBadge(e, button, skin);
+    undo->video = VideoBadge(e, button);
     undo->undoIcon = o->transform().GetChild(0)->gameObject()->GetComponent<engine::ui::Image>();
     undo->undoButton = button;
 }
@@ -244,11 +250,11 @@ void BuildSurpriseBox(Engine& e, GameObject* header) {
     ui::AddImage(o, "", Color::clear());
     ui::AddButton(o, [box] { box->ClickSurpriseBox(); });
     GameObject* base = ui::Fill(e, &o->transform(), "Base");
-    ui::AddImage(base, "ui_gift_box", Color(1.0f, 1.0f, 1.0f, 0.3f))->raycastTarget = false;
+    ui::AddImage(base, ImageType::GiftBox, Color(1.0f, 1.0f, 1.0f, 0.3f))->raycastTarget = false;
     GameObject* mask = ui::Box(e, &o->transform(), "Mask", kCenter, {0.0f, -size}, {size, size});
     mask->AddComponent<engine::ui::RectMask>();
     GameObject* lit = ui::Box(e, &mask->transform(), "Lit", kCenter, {0.0f, size}, {size, size});
-    ui::AddImage(lit, "ui_gift_box", Color::white())->raycastTarget = false;
+    ui::AddImage(lit, ImageType::GiftBox)->raycastTarget = false;
     box->mask = mask->GetComponent<engine::RectTransform>();
     box->surpriseBoxActive = lit->GetComponent<engine::RectTransform>();
     auto* animator = o->AddComponent<engine::Animator>();
@@ -256,19 +262,19 @@ void BuildSurpriseBox(Engine& e, GameObject* header) {
     box->animator = animator;
 }
 
-GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+GameObject* BuildHud(Engine& e, GameObject* canvas) {
     GameObject* hud = ui::Fill(e, &canvas->transform(), "HudPanel");
     auto* actions = hud->AddComponent<tazzle::HUD>();
 
     GameObject* header = ui::Box(e, &hud->transform(), "Header", kCenter, {0.0f, 860.0f}, {1080.0f, 180.0f});
     GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {520.0f, 170.0f});
-    canvas->GetComponent<tazzle::ScoreManager>()->scoreText = ui::AddText(score, "0", 120.0f, skin.gameplayText);
-    ui::IconButton(e, &header->transform(), "PauseButton", {0.0f, 0.5f}, {100.0f, 0.0f}, 130.0f, Color::white(),
-                   "ui_icon_pause", Color::white(), [actions] { actions->OnClickPauseButton(); });
-    ui::IconButton(e, &header->transform(), "SkinButton", {0.0f, 0.5f}, {245.0f, 0.0f}, 110.0f, Color::white(),
-                   "ui_icon_skin", Color::white(), [actions] { actions->OnClickChangeSkinButton(); });
-    CoinCounter counter = CoinPill(e, &header->transform(), {1.0f, 0.5f}, {-190.0f, 0.0f}, skin,
-                                   [actions] { actions->OnClickCoinButton(); });
+    canvas->GetComponent<tazzle::ScoreManager>()->scoreText = ui::AddText(score, "0", 120.0f, TextTypes::GameplayText);
+    ui::IconButton(e, &header->transform(), "PauseButton", {0.0f, 0.5f}, {100.0f, 0.0f}, 130.0f, ImageType::RoundButton,
+                   "ui_icon_pause", [actions] { actions->OnClickPauseButton(); });
+    ui::IconButton(e, &header->transform(), "SkinButton", {0.0f, 0.5f}, {245.0f, 0.0f}, 110.0f,
+                   ImageType::SkinChangeButton, "ui_icon_skin", [actions] { actions->OnClickChangeSkinButton(); });
+    CoinCounter counter =
+        CoinPill(e, &header->transform(), {1.0f, 0.5f}, {-190.0f, 0.0f}, [actions] { actions->OnClickCoinButton(); });
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinTexts.emplace_back(counter.text);
     coins->hexCoinImage = counter.icon;
@@ -281,18 +287,18 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
         const char* icon;
         Vector2 at;
         const char* price;
-        void (*build)(Engine&, GameObject*, engine::ui::Button*, GameObject*, engine::ui::Text*, const SkinPalette&);
+        void (*build)(Engine&, GameObject*, engine::ui::Button*, GameObject*, engine::ui::Text*);
     } powerUps[] = {{"HammerButton", "ui_icon_hammer", {-400.0f, 80.0f}, "20", BuildHammer},
                     {"UndoButton", "ui_icon_undo", {-400.0f, -90.0f}, "0", BuildUndo},
                     {"TrashButton", "ui_icon_trash", {400.0f, 0.0f}, "20", BuildTrash}};
     for (const PowerUp& p : powerUps) {
         engine::ui::Button* b =
-            ui::IconButton(e, &footer->transform(), p.name, kCenter, p.at, 150.0f, Color::white(), p.icon, Color::white(), {});
+            ui::IconButton(e, &footer->transform(), p.name, kCenter, p.at, 150.0f, ImageType::RoundButton, p.icon, {});
         GameObject* badge = ui::Box(e, b->transform(), "Badge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
-        ui::AddImage(badge, "ui_badge", skin.accent)->raycastTarget = false;
+        ui::AddImage(badge, "ui_badge", ImageType::PowerUpQtyBg)->raycastTarget = false;
         GameObject* price = ui::Fill(e, &badge->transform(), "Price");
-        engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, skin.accentText);
-        p.build(e, hud, b, badge, priceText, skin);
+        engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, TextTypes::PowerUpQtyText);
+        p.build(e, hud, b, badge, priceText);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
     layout->header = header->GetComponent<engine::RectTransform>();
@@ -301,9 +307,9 @@ GameObject* BuildHud(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     return hud;
 }
 
-GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+GameObject* BuildHome(Engine& e, GameObject* canvas) {
     GameObject* home = ui::Fill(e, &canvas->transform(), "HomePanel");
-    ui::AddImage(home, "", skin.background);
+    ui::AddImage(home, ImageType::HomePanel);
     auto* manager = home->AddComponent<tazzle::HomeManager>();
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     manager->coinManager = coins;
@@ -315,12 +321,12 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
     topBarRect->anchorMin = {0.0f, 1.0f};
     topBarRect->anchorMax = {1.0f, 1.0f};
     topBarRect->pivot = {0.5f, 1.0f};
-    CoinCounter counter = CoinPill(e, &topBar->transform(), kTopLeft, {200.0f, -110.0f}, skin,
-                                   [manager] { manager->OnClickCoinButton(); });
+    CoinCounter counter =
+        CoinPill(e, &topBar->transform(), kTopLeft, {200.0f, -110.0f}, [manager] { manager->OnClickCoinButton(); });
     manager->coin = counter.text;
     coins->coinTexts.emplace_back(counter.text);
-    ui::IconButton(e, &topBar->transform(), "SettingsButton", {1.0f, 1.0f}, {-110.0f, -110.0f}, 130.0f, Color::white(),
-                   "ui_icon_settings", Color::white(), [] { Game().PanelMngr()->ShowSettingsPanel(); });
+    ui::IconButton(e, &topBar->transform(), "SettingsButton", {1.0f, 1.0f}, {-110.0f, -110.0f}, 130.0f,
+                   ImageType::SettingsButton, "ui_icon_settings", [] { Game().PanelMngr()->ShowSettingsPanel(); });
 
     GameObject* column = ui::Fill(e, &home->transform(), "Column");
     auto* vlg = column->AddComponent<engine::ui::VerticalLayoutGroup>();
@@ -329,34 +335,34 @@ GameObject* BuildHome(Engine& e, GameObject* canvas, const SkinPalette& skin) {
 
     ui::Box(e, &column->transform(), "TopSpace", kTop, {0.0f, 0.0f}, {10.0f, 200.0f});
     GameObject* logo = ui::Box(e, &column->transform(), "Logo", kTop, {0.0f, 0.0f}, {860.0f, 320.0f});
-    ui::AddImage(logo, "ui_logo", Color::white())->preserveAspect = true;
+    ui::AddImage(logo, ImageType::Logo)->preserveAspect = true;
     GameObject* best = ui::Box(e, &column->transform(), "BestScore", kTop, {0.0f, 0.0f}, {900.0f, 100.0f});
-    manager->bestScoreText = ui::AddText(best, "Best score: 0", 66.0f, skin.gameplayText);
-    ui::LabelButton(e, &column->transform(), "PlayButton", kTop, {0.0f, 0.0f}, {520.0f, 180.0f}, "ui_button_play",
-                    Color::white(), "PLAY", 80.0f, skin.accentText, [] { Game().Play(); });
-    engine::ui::Button* rv = ui::LabelButton(e, &column->transform(), "CoinVideoButton", kTop, {0.0f, 0.0f},
-                                             {420.0f, 150.0f}, "ui_button_video_small", Color::white(), "    +25",
-                                             58.0f, skin.accentText, [manager] { manager->OnClickGetCoinRVButton(); });
+    manager->bestScoreText = ui::AddText(best, "Best score: 0", 66.0f, TextTypes::BestScoreText);
+    ui::LabelButton(e, &column->transform(), "PlayButton", kTop, {0.0f, 0.0f}, {520.0f, 180.0f}, ImageType::PlayButton,
+                    "PLAY", 80.0f, TextTypes::ButtonText, [] { Game().Play(); });
+    engine::ui::Button* rv = ui::LabelButton(
+        e, &column->transform(), "CoinVideoButton", kTop, {0.0f, 0.0f}, {420.0f, 150.0f}, ImageType::RV25CoinsButton,
+        "    +25", 58.0f, TextTypes::VideoButtonText, [manager] { manager->OnClickGetCoinRVButton(); });
     manager->coinRVButton = rv;
 
     GameObject* row = ui::Box(e, &column->transform(), "BottomRow", kTop, {0.0f, 0.0f}, {900.0f, 150.0f});
     auto* social = canvas->GetComponent<tazzle::SocialManager>();
-    ui::IconButton(e, &row->transform(), "RateButton", kCenter, {-300.0f, 0.0f}, 140.0f, Color::white(),
-                   "ui_icon_rate", Color::white(), [social] { social->Rate(); });
-    ui::IconButton(e, &row->transform(), "LeaderboardButton", kCenter, {-100.0f, 0.0f}, 140.0f, Color::white(),
-                   "ui_icon_leaderboard", Color::white(), [social] { social->ShowLeaderboard(); });
-    ui::IconButton(e, &row->transform(), "ShareButton", kCenter, {100.0f, 0.0f}, 140.0f, Color::white(),
-                   "ui_icon_share", Color::white(), [social] { social->Share(); });
-    ui::IconButton(e, &row->transform(), "HomeSkinButton", kCenter, {300.0f, 0.0f}, 140.0f, Color::white(),
-                   "ui_icon_skin", Color::white(), [] {
+    ui::IconButton(e, &row->transform(), "RateButton", kCenter, {-300.0f, 0.0f}, 140.0f, ImageType::RateButton,
+                   "ui_icon_rate", [social] { social->Rate(); });
+    ui::IconButton(e, &row->transform(), "LeaderboardButton", kCenter, {-100.0f, 0.0f}, 140.0f,
+                   ImageType::LeaderboardButton, "ui_icon_leaderboard", [social] { social->ShowLeaderboard(); });
+    ui::IconButton(e, &row->transform(), "ShareButton", kCenter, {100.0f, 0.0f}, 140.0f, ImageType::ShareButton,
+                   "ui_icon_share", [social] { social->Share(); });
+    ui::IconButton(e, &row->transform(), "HomeSkinButton", kCenter, {300.0f, 0.0f}, 140.0f, ImageType::SkinChangeButton,
+                   "ui_icon_skin", [] {
                        if (tazzle::SkinManager* skins = tazzle::SkinManager::Instance) skins->ChangeSkin();
                    });
     return home;
 }
 
-GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+GameObject* BuildGameOver(Engine& e, GameObject* canvas) {
     GameObject* panel = ui::Fill(e, &canvas->transform(), "GameOverPanel");
-    ui::AddImage(panel, "", Color(0.0f, 0.0f, 0.0f, 0.72f));
+    ui::AddImage(panel, ImageType::GameOverPanel);
     auto* manager = panel->AddComponent<tazzle::GameOverManager>();
 
     // Under everything else on the screen: a tap anywhere declines the revive.
@@ -364,47 +370,46 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
     ui::AddImage(tap, "", Color::clear());
     ui::AddButton(tap, [manager] { manager->OnClickTapToContinueButton(); });
     GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 130.0f}, {900.0f, 90.0f});
-    ui::AddText(tapText, "Tap to continue", 56.0f, Color::white());
+    ui::AddText(tapText, "Tap to continue", 56.0f, TextTypes::TapToContinueText);
     manager->tapToContinueButton = tap;
 
     // Its height follows the screen's state (GameOverLayout): the countdown needs room, the
     // settled screen does not.
     GameObject* card = ui::Box(e, &panel->transform(), "Card", kCenter, {0.0f, 0.0f}, {960.0f, 1040.0f});
-    ui::AddImage(card, "ui_card", Color::white())->raycastTarget = false;
-    TitleRibbon(e, card, "GAME OVER", 80.0f, skin.accentText);
+    ui::AddImage(card, ImageType::Card)->raycastTarget = false;
+    TitleRibbon(e, card, "GAME OVER", 80.0f);
     GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -300.0f}, {800.0f, 220.0f});
-    manager->scoreText = ui::AddText(score, "0", 170.0f, skin.panelText);
+    manager->scoreText = ui::AddText(score, "0", 170.0f, TextTypes::GameOverScoreText);
     GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -460.0f}, {800.0f, 90.0f});
-    manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, skin.panelText);
+    manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, TextTypes::BestScoreText);
 
     GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -600.0f}, {860.0f, 90.0f});
-    ui::AddText(reviveText, "Continue?", 64.0f, skin.panelText);
+    ui::AddText(reviveText, "Continue?", 64.0f, TextTypes::PanelText);
     manager->reviveText = reviveText;
     for (int i = 0; i < 6; ++i) {
         GameObject* digit = ui::Box(e, &card->transform(), "Digit" + std::to_string(i), kTop, {0.0f, -820.0f},
                                     {220.0f, 280.0f});
-        ui::AddImage(digit, "ui_digit_" + std::to_string(i), Color::white())->raycastTarget = false;
+        ui::AddImage(digit, static_cast<ImageType>(static_cast<int>(ImageType::Number0) + i))->raycastTarget = false;
         digit->SetActive(false);
         manager->numbers[static_cast<size_t>(i)] = digit;
     }
-    engine::ui::Button* revive =
-        ui::LabelButton(e, &card->transform(), "ReviveButton", kBottom, {0.0f, 330.0f}, {560.0f, 200.0f},
-                        "ui_button_revive", Color::white(), "   REVIVE", 70.0f, skin.reviveText,
-                        [manager] { manager->OnClickReviveButton(); });
+    engine::ui::Button* revive = ui::LabelButton(
+        e, &card->transform(), "ReviveButton", kBottom, {0.0f, 330.0f}, {560.0f, 200.0f}, ImageType::ReviveButton,
+        "   REVIVE", 70.0f, TextTypes::VideoButtonText, [manager] { manager->OnClickReviveButton(); });
     manager->reviveButton = revive->gameObject();
-    engine::ui::Button* retry =
-        ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 345.0f}, {520.0f, 180.0f},
-                        "ui_button_wide", Color::white(), "RETRY", 76.0f, skin.accentText,
-                        [manager] { manager->OnClickRetryButton(); });
+    engine::ui::Button* retry = ui::LabelButton(e, &card->transform(), "RetryButton", kBottom, {0.0f, 345.0f},
+                                                {520.0f, 180.0f}, ImageType::RetryButton, "RETRY", 76.0f,
+                                                TextTypes::ButtonText, [manager] { manager->OnClickRetryButton(); });
     manager->retryButton = retry->gameObject();
 
     GameObject* bar = ui::Box(e, &panel->transform(), "ButtonBottom", kBottom, {0.0f, 300.0f}, {700.0f, 160.0f});
-    ui::IconButton(e, &bar->transform(), "LeaderboardButton", kCenter, {-220.0f, 0.0f}, 150.0f, Color::white(),
-                   "ui_icon_leaderboard", Color::white(), [manager] { manager->OnClickLeaderboardButton(); });
-    ui::IconButton(e, &bar->transform(), "ShareButton", kCenter, {0.0f, 0.0f}, 150.0f, Color::white(),
-                   "ui_icon_share", Color::white(), [manager] { manager->OnClickShareButton(); });
-    ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {220.0f, 0.0f}, 150.0f, Color::white(),
-                   "ui_icon_rate", Color::white(), [manager] { manager->OnClickRateButton(); });
+    ui::IconButton(e, &bar->transform(), "LeaderboardButton", kCenter, {-220.0f, 0.0f}, 150.0f,
+                   ImageType::LeaderboardButton, "ui_icon_leaderboard",
+                   [manager] { manager->OnClickLeaderboardButton(); });
+    ui::IconButton(e, &bar->transform(), "ShareButton", kCenter, {0.0f, 0.0f}, 150.0f, ImageType::ShareButton,
+                   "ui_icon_share", [manager] { manager->OnClickShareButton(); });
+    ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {220.0f, 0.0f}, 150.0f, ImageType::RateButton,
+                   "ui_icon_rate", [manager] { manager->OnClickRateButton(); });
     manager->buttonBottom = bar;
     auto* layout = panel->AddComponent<tazzle::GameOverLayout>();
     layout->bottomButtons = bar->GetComponent<engine::RectTransform>();
@@ -415,45 +420,47 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas, const SkinPalette& skin
 
 // ---- popups ---------------------------------------------------------------------------------
 
-GameObject* BuildPause(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "PausePanel", skin, {900.0f, 1000.0f}, "PAUSED");
+GameObject* BuildPause(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "PausePanel", {900.0f, 1000.0f}, "PAUSED");
     auto* pause = p.root->AddComponent<tazzle::PausePanel>();
-    CloseCross(e, p.card, skin, [pause] { pause->OnClikCloseButton(); });
+    CloseCross(e, p.card, [pause] { pause->OnClikCloseButton(); });
     ui::LabelButton(e, &p.card->transform(), "ResumeButton", kTop, {0.0f, -360.0f}, {520.0f, 180.0f},
-                    "ui_button_wide", Color::white(), "RESUME", 70.0f, skin.accentText,
+                    ImageType::WideButton, "RESUME", 70.0f, TextTypes::ButtonText,
                     [pause] { pause->OnClikResumeButton(); });
     struct Round {
         const char* name;
         const char* icon;
         float x;
+        ImageType skin;
         std::function<void()> onClick;
-    } rounds[] = {{"HomeButton", "ui_icon_home", -220.0f, [pause] { pause->OnClickHomeButton(); }},
-                  {"ReplayButton", "ui_icon_replay", 0.0f, [pause] { pause->OnClickReplayButton(); }},
-                  {"PauseSettingsButton", "ui_icon_settings", 220.0f, [pause] { pause->OnClikSettingsButton(); }}};
+    } rounds[] = {
+        {"HomeButton", "ui_icon_home", -220.0f, ImageType::RoundButton, [pause] { pause->OnClickHomeButton(); }},
+        {"ReplayButton", "ui_icon_replay", 0.0f, ImageType::RoundButton, [pause] { pause->OnClickReplayButton(); }},
+        {"PauseSettingsButton", "ui_icon_settings", 220.0f, ImageType::SettingsButton,
+         [pause] { pause->OnClikSettingsButton(); }}};
     for (const Round& r : rounds) {
-        ui::IconButton(e, &p.card->transform(), r.name, kBottom, {r.x, 220.0f}, 160.0f, Color::white(), r.icon,
-                       Color::white(), r.onClick);
+        ui::IconButton(e, &p.card->transform(), r.name, kBottom, {r.x, 220.0f}, 160.0f, r.skin, r.icon, r.onClick);
     }
     return p.root;
 }
 
-GameObject* BuildWelcomeBack(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "WelcomeBack", skin, {900.0f, 900.0f}, "WELCOME BACK!");
+GameObject* BuildWelcomeBack(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "WelcomeBack", {900.0f, 900.0f}, "WELCOME BACK!");
     auto* welcome = p.root->AddComponent<tazzle::WelcomeBack>();
     GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -300.0f}, {800.0f, 140.0f});
-    ui::AddText(text, "Your game is waiting.", 58.0f, skin.panelText);
+    ui::AddText(text, "Your game is waiting.", 58.0f, TextTypes::PanelText);
     ui::LabelButton(e, &p.card->transform(), "ResumeButton", kBottom, {0.0f, 360.0f}, {520.0f, 180.0f},
-                    "ui_button_wide", Color::white(), "CONTINUE", 64.0f, skin.accentText,
+                    ImageType::WideButton, "CONTINUE", 64.0f, TextTypes::ButtonText,
                     [welcome] { welcome->OnClickResumeButton(); });
-    ui::LabelButton(e, &p.card->transform(), "ReplayButton", kBottom, {0.0f, 150.0f}, {420.0f, 140.0f}, "ui_pill",
-                    Color::white(), "NEW GAME", 56.0f, skin.pillText, [welcome] { welcome->OnClickReplayButton(); });
+    ui::LabelButton(e, &p.card->transform(), "ReplayButton", kBottom, {0.0f, 150.0f}, {420.0f, 140.0f}, ImageType::Pill,
+                    "NEW GAME", 56.0f, TextTypes::PillText, [welcome] { welcome->OnClickReplayButton(); });
     return p.root;
 }
 
-GameObject* BuildSettings(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "SettingsPanel", skin, {900.0f, 900.0f}, "SETTINGS");
+GameObject* BuildSettings(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "SettingsPanel", {900.0f, 900.0f}, "SETTINGS");
     auto* settings = p.root->AddComponent<tazzle::SettingsPanel>();
-    CloseCross(e, p.card, skin, [] { Game().PanelMngr()->CloseSettingsPanel(); });
+    CloseCross(e, p.card, [] { Game().PanelMngr()->CloseSettingsPanel(); });
     struct Toggle {
         const char* name;
         const char* label;
@@ -466,12 +473,12 @@ GameObject* BuildSettings(Engine& e, GameObject* canvas, const SkinPalette& skin
     for (const Toggle& t : toggles) {
         GameObject* row = ui::Box(e, &p.card->transform(), t.name, kTop, {0.0f, t.y}, {700.0f, 160.0f});
         GameObject* label = ui::Box(e, &row->transform(), "Label", {0.0f, 0.5f}, {200.0f, 0.0f}, {400.0f, 120.0f});
-        ui::AddText(label, t.label, 64.0f, skin.panelText, TextAlign::Left);
+        ui::AddText(label, t.label, 64.0f, TextTypes::PanelText, TextAlign::Left);
         auto* toggle = row->AddComponent<tazzle::SoundToggle>();
         toggle->isMusic = t.music;
-        engine::ui::Button* button = ui::IconButton(e, &row->transform(), "Switch", {1.0f, 0.5f}, {-90.0f, 0.0f},
-                                                    150.0f, Color::white(), t.on, Color::white(),
-                                                    [toggle] { toggle->OnValueChanged(); });
+        engine::ui::Button* button =
+            ui::IconButton(e, &row->transform(), "Switch", {1.0f, 0.5f}, {-90.0f, 0.0f}, 150.0f, ImageType::RoundButton,
+                           t.on, [toggle] { toggle->OnValueChanged(); });
         GameObject* icon = button->gameObject()->child(0);
         toggle->soundOnImage = icon;
         GameObject* offIcon = ui::Box(e, button->transform(), "IconOff", kCenter, {0.0f, 0.0f}, {93.0f, 93.0f});
@@ -479,125 +486,126 @@ GameObject* BuildSettings(Engine& e, GameObject* canvas, const SkinPalette& skin
         toggle->soundOffImage = offIcon;
     }
     engine::ui::Button* gpgs = ui::IconButton(e, &p.card->transform(), "GpgsButton", kBottom, {0.0f, 170.0f}, 150.0f,
-                                              Color::white(), "ui_icon_leaderboard", Color::white(),
+                                              ImageType::LeaderboardButton, "ui_icon_leaderboard",
                                               [settings] { settings->OnClickGPGSButton(); });
     settings->GpgsButton = gpgs->gameObject()->child(0)->GetComponent<engine::ui::Image>();
     settings->SignOutImage = e.GetSprite("ui_icon_leaderboard");
     return p.root;
 }
 
-GameObject* BuildShop(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "ShopPanel", skin, {900.0f, 900.0f}, "SHOP");
+GameObject* BuildShop(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "ShopPanel", {900.0f, 900.0f}, "SHOP");
     auto* shop = p.root->AddComponent<tazzle::Shop>();
     shop->coinManager = canvas->GetComponent<tazzle::CoinManager>();
-    CloseCross(e, p.card, skin, [shop] { shop->OnClickCloseButton(); });
+    CloseCross(e, p.card, [shop] { shop->OnClickCloseButton(); });
     GameObject* heap = ui::Box(e, &p.card->transform(), "Coins", kTop, {0.0f, -330.0f}, {300.0f, 300.0f});
-    ui::AddImage(heap, "ui_bonus_coins", Color::white())->raycastTarget = false;
+    ui::AddImage(heap, ImageType::BonusCoins)->raycastTarget = false;
     GameObject* text = ui::Box(e, &p.card->transform(), "Text", kTop, {0.0f, -560.0f}, {800.0f, 90.0f});
-    ui::AddText(text, "25 free coins", 60.0f, skin.panelText);
-    shop->coinPack0Button =
-        ui::LabelButton(e, &p.card->transform(), "CoinPack0Button", kBottom, {0.0f, 150.0f}, {420.0f, 150.0f},
-                        "ui_button_video_small", Color::white(), "    FREE", 58.0f, skin.accentText,
-                        [shop] { shop->OnClickCoinPack0(); });
+    ui::AddText(text, "25 free coins", 60.0f, TextTypes::PanelText);
+    // The same 25 coins for a video as the home screen's offer.
+    shop->coinPack0Button = ui::LabelButton(e, &p.card->transform(), "CoinPack0Button", kBottom, {0.0f, 150.0f},
+                                            {420.0f, 150.0f}, ImageType::RV25CoinsButton, "    FREE", 58.0f,
+                                            TextTypes::VideoButtonText, [shop] { shop->OnClickCoinPack0(); });
     return p.root;
 }
 
-GameObject* BuildWarning(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "WarningPanel", skin, {860.0f, 820.0f}, nullptr);
+GameObject* BuildWarning(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "WarningPanel", {860.0f, 820.0f}, nullptr);
     auto* warning = p.root->AddComponent<tazzle::WarningPanel>();
-    CloseCross(e, p.card, skin, [warning] { warning->OnClickCloseButton(); });
+    CloseCross(e, p.card, [warning] { warning->OnClickCloseButton(); });
     GameObject* face = ui::Box(e, &p.card->transform(), "UnhappyIcon", kTop, {0.0f, -190.0f}, {240.0f, 240.0f});
-    ui::AddImage(face, "ui_unhappy", Color::white())->raycastTarget = false;
+    ui::AddImage(face, ImageType::UnhappyFace)->raycastTarget = false;
     face->SetActive(false);
     warning->unhappyIcon = face;
     GameObject* text = ui::Box(e, &p.card->transform(), "WarningText", kTop, {0.0f, -450.0f}, {760.0f, 200.0f});
-    warning->warningText = ui::AddText(text, "", 70.0f, skin.panelText);
-    ui::LabelButton(e, &p.card->transform(), "OkButton", kBottom, {0.0f, 120.0f}, {360.0f, 140.0f}, "ui_button_wide",
-                    Color::white(), "OK", 64.0f, skin.accentText, [warning] { warning->OnClickCloseButton(); });
+    warning->warningText = ui::AddText(text, "", 70.0f, TextTypes::PanelText);
+    ui::LabelButton(e, &p.card->transform(), "OkButton", kBottom, {0.0f, 120.0f}, {360.0f, 140.0f},
+                    ImageType::WideButton, "OK", 64.0f, TextTypes::ButtonText,
+                    [warning] { warning->OnClickCloseButton(); });
     return p.root;
 }
 
-GameObject* BuildDailyBonus(Engine& e, GameObject* canvas, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "DailyBonusPanel", skin, {900.0f, 1100.0f}, "DAILY BONUS");
+GameObject* BuildDailyBonus(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "DailyBonusPanel", {900.0f, 1100.0f}, "DAILY BONUS");
     auto* bonus = p.root->AddComponent<tazzle::DailyBonusManager>();
     bonus->coinManager = canvas->GetComponent<tazzle::CoinManager>();
-    CloseCross(e, p.card, skin, [bonus] { bonus->OnClickCloseButton(); });
+    CloseCross(e, p.card, [bonus] { bonus->OnClickCloseButton(); });
     struct View {
         const char* name;
-        const char* art;
+        ImageType art;
         const char* label;
-    } views[] = {{"CoinBonus", "ui_bonus_coins", "25 coins"}, {"UndoBonus", "ui_bonus_undo", "2 undo"}};
+    } views[] = {{"CoinBonus", ImageType::BonusCoins, "25 coins"}, {"UndoBonus", ImageType::BonusUndo, "2 undo"}};
     for (const View& v : views) {
         GameObject* view = ui::Box(e, &p.card->transform(), v.name, kTop, {0.0f, -400.0f}, {600.0f, 420.0f});
         GameObject* art = ui::Box(e, &view->transform(), "Art", kTop, {0.0f, -150.0f}, {300.0f, 300.0f});
-        ui::AddImage(art, v.art, Color::white())->raycastTarget = false;
+        ui::AddImage(art, v.art)->raycastTarget = false;
         GameObject* label = ui::Box(e, &view->transform(), "Label", kBottom, {0.0f, 45.0f}, {600.0f, 90.0f});
-        ui::AddText(label, v.label, 64.0f, skin.panelText);
+        ui::AddText(label, v.label, 64.0f, TextTypes::PanelText);
         view->SetActive(false);
         (std::string(v.name) == "CoinBonus" ? bonus->coinBonus : bonus->undoBonus) = view;
     }
     ui::LabelButton(e, &p.card->transform(), "CollectButton", kBottom, {0.0f, 330.0f}, {520.0f, 170.0f},
-                    "ui_button_wide", Color::white(), "COLLECT", 66.0f, skin.accentText,
+                    ImageType::WideButton, "COLLECT", 66.0f, TextTypes::ButtonText,
                     [bonus] { bonus->OnClickCollectButton(); });
-    bonus->doubleRVButton =
-        ui::LabelButton(e, &p.card->transform(), "DoubleButton", kBottom, {0.0f, 140.0f}, {420.0f, 150.0f},
-                        "ui_button_video_small", Color::white(), "    x2", 60.0f, skin.accentText,
-                        [bonus] { bonus->OnClickDoubleButton(); });
+    bonus->doubleRVButton = ui::LabelButton(e, &p.card->transform(), "DoubleButton", kBottom, {0.0f, 140.0f},
+                                            {420.0f, 150.0f}, ImageType::VideoButton, "    x2", 60.0f,
+                                            TextTypes::VideoButtonText, [bonus] { bonus->OnClickDoubleButton(); });
     return p.root;
 }
 
 // The full box's popup: the offer page with the video button, and the prize page with the
 // open box, the card in it showing what was won, and the get button. The card leaves the
 // popup for the coin counter or the undo button.
-GameObject* BuildSurpriseBoxPanel(Engine& e, GameObject* canvas, GameObject* hud, const SkinPalette& skin) {
-    Popup p = MakePopup(e, canvas, "SurpriseBoxPanel", skin, {900.0f, 1100.0f}, "SURPRISE BOX");
+GameObject* BuildSurpriseBoxPanel(Engine& e, GameObject* canvas, GameObject* hud) {
+    Popup p = MakePopup(e, canvas, "SurpriseBoxPanel", {900.0f, 1100.0f}, "SURPRISE BOX");
     auto* panel = p.root->AddComponent<tazzle::SurpriseBoxPanel>();
     p.root->AddComponent<engine::AudioSource>()->clip = &Sounds(e.backend().Audio().Available()).boxOpen;
     auto* box = hud->GetComponentInChildren<tazzle::SurpriseBoxController>();
     box->surpriseBoxPanel = p.root;
     panel->surpriseBoxController = box;
-    CloseCross(e, p.card, skin, [panel] { panel->ClickClose(); });
+    CloseCross(e, p.card, [panel] { panel->ClickClose(); });
 
     GameObject* offer = ui::Fill(e, &p.card->transform(), "WinAPrizePanel");
     GameObject* gift = ui::Box(e, &offer->transform(), "Gift", kCenter, {0.0f, 20.0f}, {380.0f, 380.0f});
-    ui::AddImage(gift, "ui_gift_box", Color::white())->raycastTarget = false;
+    ui::AddImage(gift, ImageType::GiftBox)->raycastTarget = false;
     GameObject* ask = ui::Box(e, &offer->transform(), "Text", kTop, {0.0f, -280.0f}, {800.0f, 90.0f});
-    ui::AddText(ask, "Open it for a prize!", 60.0f, skin.panelText);
+    ui::AddText(ask, "Open it for a prize!", 60.0f, TextTypes::PanelText);
     panel->rVideoButton = ui::LabelButton(e, &offer->transform(), "RVideoButton", kBottom, {0.0f, 150.0f},
-                                          {420.0f, 150.0f}, "ui_button_video_small", Color::white(), "    OPEN", 58.0f,
-                                          skin.accentText, [panel] { panel->ClickRVideo(); });
+                                          {420.0f, 150.0f}, ImageType::VideoButton, "    OPEN", 58.0f,
+                                          TextTypes::VideoButtonText, [panel] { panel->ClickRVideo(); });
     panel->winAPrizePanel = offer;
 
     GameObject* prize = ui::Fill(e, &p.card->transform(), "PrizePanel");
     GameObject* won = ui::Box(e, &prize->transform(), "Text", kTop, {0.0f, -280.0f}, {800.0f, 90.0f});
-    ui::AddText(won, "You won!", 60.0f, skin.panelText);
+    ui::AddText(won, "You won!", 60.0f, TextTypes::PanelText);
     struct Picture {
         const char* name;
-        const char* art;
+        ImageType art;
         engine::Ref<GameObject>& slot;
-    } pictures[] = {{"BoxOpened", "ui_box_open", panel->boxOpened},
-                    {"BoxOpenedWithCard", "ui_box_open_card", panel->boxOpenedWithCard}};
+    } pictures[] = {{"BoxOpened", ImageType::BoxOpen, panel->boxOpened},
+                    {"BoxOpenedWithCard", ImageType::BoxOpenWithCard, panel->boxOpenedWithCard}};
     for (const Picture& pic : pictures) {
         GameObject* picture = ui::Box(e, &prize->transform(), pic.name, kCenter, {0.0f, -20.0f}, {440.0f, 440.0f});
-        ui::AddImage(picture, pic.art, Color::white())->raycastTarget = false;
+        ui::AddImage(picture, pic.art)->raycastTarget = false;
         pic.slot = picture;
     }
     // The card rests where the card in the picture of the open box stands.
     GameObject* card = ui::Box(e, &prize->transform(), "PrizeCard", kCenter, panel->firstPosition, {200.0f, 260.0f});
-    engine::ui::Image* cardImage = ui::AddImage(card, "ui_prize_card", Color::white());
+    engine::ui::Image* cardImage = ui::AddImage(card, ImageType::PrizeCard);
     cardImage->raycastTarget = false;
+    // The undo charge wears the colour of the undo button it flies to.
     struct Face {
         const char* name;
         const char* icon;
-        Color tint;
+        ImageType skin;
         engine::Ref<GameObject>& slot;
-    } faces[] = {{"CardCoin", "ui_icon_coin", Color::white(), panel->cardCoin},
-                 {"CardUndo", "ui_icon_undo", skin.gameplayButton, panel->cardUndo}};
+    } faces[] = {{"CardCoin", "ui_icon_coin", ImageType::CoinIcon, panel->cardCoin},
+                 {"CardUndo", "ui_icon_undo", ImageType::GamePlayButton, panel->cardUndo}};
     for (const Face& f : faces) {
         GameObject* face = ui::Box(e, &card->transform(), f.name, kCenter, {0.0f, 30.0f}, {110.0f, 110.0f});
         GameObject* amount = ui::Box(e, &face->transform(), "Amount", kCenter, {0.0f, -100.0f}, {180.0f, 80.0f});
-        ui::AddText(amount, "0", 64.0f, skin.panelText);
-        ui::AddImage(face, f.icon, f.tint)->raycastTarget = false;
+        ui::AddText(amount, "0", 64.0f, TextTypes::PanelText);
+        ui::AddImage(face, f.icon, f.skin)->raycastTarget = false;
         face->SetActive(false);
         f.slot = face;
     }
@@ -617,9 +625,9 @@ GameObject* BuildSurpriseBoxPanel(Engine& e, GameObject* canvas, GameObject* hud
     panel->prizeCard = cardImage;
     panel->prizeCardRect = card->GetComponent<engine::RectTransform>();
     panel->prizeCardController = flight;
-    panel->getButton = ui::LabelButton(e, &prize->transform(), "GetButton", kBottom, {0.0f, 150.0f}, {520.0f, 170.0f},
-                                       "ui_button_wide", Color::white(), "GET", 66.0f, skin.accentText,
-                                       [panel] { panel->ClickGet(); });
+    panel->getButton =
+        ui::LabelButton(e, &prize->transform(), "GetButton", kBottom, {0.0f, 150.0f}, {520.0f, 170.0f},
+                        ImageType::WideButton, "GET", 66.0f, TextTypes::ButtonText, [panel] { panel->ClickGet(); });
     prize->SetActive(false);
     panel->prizePanel = prize;
     return p.root;
@@ -627,22 +635,22 @@ GameObject* BuildSurpriseBoxPanel(Engine& e, GameObject* canvas, GameObject* hud
 
 }  // namespace
 
-void BuildScreens(Engine& e, GameObject* canvas, const SkinPalette& skin) {
+void BuildScreens(Engine& e, GameObject* canvas) {
     auto* coins = canvas->GetComponent<tazzle::CoinManager>();
     coins->coinAnimTemplate = CoinFlightTemplate();
     canvas->AddComponent<engine::AudioSource>()->clip = &Sounds(e.backend().Audio().Available()).coin;
     canvas->GetComponent<tazzle::ComboMananger>()->comboTemplate = ComboTextTemplate();
     auto* panels = canvas->GetComponent<tazzle::PanelManager>();
-    panels->hudPanel = BuildHud(e, canvas, skin);
-    panels->gameOverPanel = BuildGameOver(e, canvas, skin);
-    panels->homePanel = BuildHome(e, canvas, skin);
-    panels->pausePanel = BuildPause(e, canvas, skin);
-    panels->shopPanel = BuildShop(e, canvas, skin);
-    panels->settingsPanel = BuildSettings(e, canvas, skin);
-    panels->welcomeBack = BuildWelcomeBack(e, canvas, skin);
-    panels->dailyBonusPanel = BuildDailyBonus(e, canvas, skin);
-    panels->warningPanel = BuildWarning(e, canvas, skin);
-    BuildSurpriseBoxPanel(e, canvas, panels->hudPanel.get(), skin);
+    panels->hudPanel = BuildHud(e, canvas);
+    panels->gameOverPanel = BuildGameOver(e, canvas);
+    panels->homePanel = BuildHome(e, canvas);
+    panels->pausePanel = BuildPause(e, canvas);
+    panels->shopPanel = BuildShop(e, canvas);
+    panels->settingsPanel = BuildSettings(e, canvas);
+    panels->welcomeBack = BuildWelcomeBack(e, canvas);
+    panels->dailyBonusPanel = BuildDailyBonus(e, canvas);
+    panels->warningPanel = BuildWarning(e, canvas);
+    BuildSurpriseBoxPanel(e, canvas, panels->hudPanel.get());
 }
 
 }  // namespace content

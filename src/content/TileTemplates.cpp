@@ -3,6 +3,8 @@
 #include "content/Animations.h"
 #include "content/GameSounds.h"
 #include "content/Layout.h"
+#include "content/SkinAssets.h"
+#include "content/art/SkinPalette.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/SpriteRenderer.h"
@@ -29,6 +31,36 @@ Template SpriteTemplate(const std::string& name, const std::string& sprite, int 
         auto* r = o.AddComponent<engine::SpriteRenderer>();
         r->sprite = o.engine().GetSprite(sprite);
         r->sortingOrder = sortingOrder;
+    };
+    return t;
+}
+
+engine::SpriteRenderer* AddSkinnedSprite(GameObject& o, tazzle::SpriteTypes skin, const std::string& sprite) {
+    const tazzle::SkinData& look = StoredSkinAsset();
+    auto* r = o.AddComponent<engine::SpriteRenderer>();
+    const tazzle::SpriteName* entry = tazzle::SpriteEntry(look, skin);
+    r->sprite = o.engine().GetSprite(entry != nullptr ? *entry : sprite);
+    r->color = tazzle::ColorEntry(look, skin).value_or(engine::Color::white());
+    o.AddComponent<tazzle::SkinSprite>(skin);
+    return r;
+}
+
+Template NumberTemplate(int number) {
+    Template t;
+    t.name = "Hex" + std::to_string(number);
+    t.build = [number](GameObject& o) { AddSkinnedSprite(o, tazzle::HexSprite(number)); };
+    return t;
+}
+
+Template ColourTemplate(int number) {
+    Template t;
+    t.name = "HexColor" + std::to_string(number);
+    t.build = [number](GameObject& o) {
+        AddSkinnedSprite(o, number == kBombNumber ? tazzle::SpriteTypes::HexColorBomb : tazzle::HexColorSprite(number),
+                         "hex_flat");
+        // The glow is white light over the colour: the same in every skin.
+        GameObject* glow = o.engine().CreateObject("Glow", &o.transform());
+        glow->AddComponent<engine::SpriteRenderer>()->sprite = o.engine().GetSprite("hex_glow");
     };
     return t;
 }
@@ -83,10 +115,10 @@ Template Piece(const std::string& name, std::vector<Vector2> offsets, const Game
 }  // namespace
 
 Template ShadowTemplate(int number) {
-    Template t = SpriteTemplate("HexShadow" + std::to_string(number), "shadow_" + std::to_string(number));
-    auto draw = t.build;
-    t.build = [draw, number](GameObject& o) {
-        draw(o);
+    Template t;
+    t.name = "HexShadow" + std::to_string(number);
+    t.build = [number](GameObject& o) {
+        AddSkinnedSprite(o, tazzle::HexShadowSprite(number));
         o.AddComponent<tazzle::HexShadow>(number);
     };
     return t;
@@ -96,8 +128,8 @@ Template ConnectorTemplate(int number) {
     Template t;
     t.name = "Connection" + std::to_string(number);
     t.build = [number](GameObject& o) {
-        auto* r = o.AddComponent<engine::SpriteRenderer>();
-        r->sprite = o.engine().GetSprite("connector_" + std::to_string(number));
+        auto* r = AddSkinnedSprite(
+            o, number == kBombNumber ? tazzle::SpriteTypes::ConnectorBomb : tazzle::ConnectorSprite(number));
         r->sortingLayer = kLayerConnectors;
         o.AddComponent<tazzle::ConnectionController>();
     };
@@ -108,8 +140,7 @@ Template BombTemplate(const GameSounds& sounds) {
     Template t;
     t.name = "Hex9Bomb";
     t.build = [&sounds](GameObject& o) {
-        auto* r = o.AddComponent<engine::SpriteRenderer>();
-        r->sprite = o.engine().GetSprite("tile_bomb");
+        AddSkinnedSprite(o, tazzle::SpriteTypes::HexBomb);
         auto* source = o.AddComponent<engine::AudioSource>();
         source->clip = &sounds.blast;
         auto* bomb = o.AddComponent<tazzle::HexBomb>();
@@ -117,8 +148,8 @@ Template BombTemplate(const GameSounds& sounds) {
         // Hidden until the blast plays them.
         for (const char* part : {"Flash", "Ring"}) {
             GameObject* child = o.engine().CreateObject(part, &o.transform());
-            auto* sprite = child->AddComponent<engine::SpriteRenderer>();
-            sprite->sprite = o.engine().GetSprite(part == std::string("Flash") ? "blast_flash" : "blast_ring");
+            auto* sprite = AddSkinnedSprite(
+                *child, part == std::string("Flash") ? tazzle::SpriteTypes::BombFlash : tazzle::SpriteTypes::BombRing);
             sprite->color = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
             sprite->sortingLayer = kLayerConnectors;
             sprite->sortingOrder = 2;

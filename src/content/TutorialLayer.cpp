@@ -19,7 +19,7 @@ constexpr float kTipOffset = art_size::kHandHeight * 0.5f - 8.0f;
 
 }  // namespace
 
-void BuildTutorialLayer(engine::Engine& e, GameObject* canvas, const SkinPalette& skin) {
+void BuildTutorialLayer(engine::Engine& e, GameObject* canvas) {
     GameObject* hud = canvas->transform().Find("HudPanel")->gameObject();
     // Centred on the waiting piece by the controller; takes no presses.
     GameObject* layer = ui::Box(e, &hud->transform(), "TipLayer", {0.5f, 0.5f}, {0.0f, 0.0f}, {10.0f, 10.0f});
@@ -28,7 +28,7 @@ void BuildTutorialLayer(engine::Engine& e, GameObject* canvas, const SkinPalette
     auto* tips = layer->AddComponent<tazzle::TipController>();
 
     GameObject* text = ui::Box(e, &layer->transform(), "HintText", {0.5f, 0.5f}, {0.0f, -250.0f}, {900.0f, 80.0f});
-    auto* hint = ui::AddText(text, "", 52.0f, skin.gameplayText);
+    auto* hint = ui::AddText(text, "", 52.0f, tazzle::TextTypes::GameplayText);
     hint->raycastTarget = false;
     text->AddComponent<engine::ui::CanvasGroup>()->alpha = 0.0f;
     tips->hintText = hint;
@@ -36,7 +36,7 @@ void BuildTutorialLayer(engine::Engine& e, GameObject* canvas, const SkinPalette
     // The fingertip on the piece, the hand below and a little to the right of it.
     GameObject* thumb = ui::Box(e, &layer->transform(), "Thumb", {0.5f, 0.5f}, {18.0f, -kTipOffset},
                                 {art_size::kHandWidth, art_size::kHandHeight});
-    ui::AddImage(thumb, "ui_hand", Color::white())->raycastTarget = false;
+    ui::AddImage(thumb, tazzle::ImageType::TutorialHand)->raycastTarget = false;
     thumb->AddComponent<engine::ui::CanvasGroup>()->alpha = 0.0f;
     thumb->SetActive(false);
     tips->thumb = thumb;

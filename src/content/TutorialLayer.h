@@ -3,11 +3,10 @@
 // game and under every popup.
 #pragma once
 
-#include "content/art/SkinPalette.h"
 #include "engine/Engine.h"
 
 namespace content {
 
-void BuildTutorialLayer(engine::Engine& e, engine::GameObject* canvas, const SkinPalette& skin);
+void BuildTutorialLayer(engine::Engine& e, engine::GameObject* canvas);
 
 }  // namespace content

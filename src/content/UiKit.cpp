@@ -1,5 +1,7 @@
 #include "content/UiKit.h"
 
+#include "content/SkinAssets.h"
+
 namespace content::ui {
 
 using engine::GameObject;
@@ -42,6 +44,30 @@ engine::ui::Button* AddButton(GameObject* object, std::function<void()> onClick)
     return b;
 }
 
+engine::ui::Image* AddImage(GameObject* object, tazzle::ImageType skin, engine::Color color) {
+    const tazzle::SkinData& look = StoredSkinAsset();
+    const tazzle::SpriteName* sprite = tazzle::SpriteEntry(look, skin);
+    auto* image =
+        AddImage(object, sprite != nullptr ? *sprite : std::string(), tazzle::ColorEntry(look, skin).value_or(color));
+    object->AddComponent<tazzle::SkinImage>(skin);
+    return image;
+}
+
+engine::ui::Image* AddImage(GameObject* object, const std::string& sprite, tazzle::ImageType skin) {
+    auto* image =
+        AddImage(object, sprite, tazzle::ColorEntry(StoredSkinAsset(), skin).value_or(engine::Color::white()));
+    object->AddComponent<tazzle::SkinImage>(skin);
+    return image;
+}
+
+engine::ui::Text* AddText(GameObject* object, const std::string& text, float size, tazzle::TextTypes skin,
+                          engine::TextAlign align) {
+    auto* t = AddText(object, text, size, tazzle::ColorEntry(StoredSkinAsset(), skin).value_or(engine::Color::white()),
+                      align);
+    object->AddComponent<tazzle::SkinText>(skin);
+    return t;
+}
+
 engine::ui::Button* LabelButton(engine::Engine& e, engine::Transform* parent, const std::string& name,
                                 Vector2 anchor, Vector2 position, Vector2 size, const std::string& sprite,
                                 engine::Color color, const std::string& label, float labelSize,
@@ -63,6 +89,36 @@ engine::ui::Button* IconButton(engine::Engine& e, engine::Transform* parent, con
     GameObject* glyph = Box(e, &o->transform(), "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {size * 0.62f, size * 0.62f});
     AddImage(glyph, icon, iconColor)->raycastTarget = false;
     return button;
+}
+
+engine::ui::Button* LabelButton(engine::Engine& e, engine::Transform* parent, const std::string& name, Vector2 anchor,
+                                Vector2 position, Vector2 size, tazzle::ImageType button, const std::string& label,
+                                float labelSize, tazzle::TextTypes labelSkin, std::function<void()> onClick) {
+    GameObject* o = Box(e, parent, name, anchor, position, size);
+    AddImage(o, button);
+    auto* b = AddButton(o, std::move(onClick));
+    GameObject* text = Fill(e, &o->transform(), "Label");
+    AddText(text, label, labelSize, labelSkin);
+    return b;
+}
+
+engine::ui::Button* IconButton(engine::Engine& e, engine::Transform* parent, const std::string& name, Vector2 anchor,
+                               Vector2 position, float size, tazzle::ImageType button, const std::string& icon,
+                               std::function<void()> onClick) {
+    GameObject* o = Box(e, parent, name, anchor, position, {size, size});
+    AddImage(o, button);
+    auto* b = AddButton(o, std::move(onClick));
+    GameObject* glyph = Box(e, &o->transform(), "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {size * 0.62f, size * 0.62f});
+    AddImage(glyph, icon, engine::Color::white())->raycastTarget = false;
+    return b;
+}
+
+void TintIcon(engine::ui::Button* button, tazzle::ImageType skin) {
+    engine::Transform* icon = button->transform()->childCount() > 0 ? button->transform()->GetChild(0) : nullptr;
+    auto* image = icon != nullptr ? icon->gameObject()->GetComponent<engine::ui::Image>() : nullptr;
+    if (image == nullptr) return;
+    if (std::optional<engine::Color> color = tazzle::ColorEntry(StoredSkinAsset(), skin)) image->color = *color;
+    icon->gameObject()->AddComponent<tazzle::SkinImage>(skin);
 }
 
 }  // namespace content::ui

@@ -167,8 +167,9 @@ Camera* Engine::mainCamera() const {
 
 // ---- lifecycle ------------------------------------------------------------------------------
 
-void Engine::RegisterComponent(Component* component, bool updates) {
-    components_.push_back({component, Ref<Component>(component), true, updates});
+void Engine::RegisterComponent(Component* component, bool updates, bool starts) {
+    components_.push_back({component, Ref<Component>(component), false, updates});
+    if (updates || starts) frameComponents_.push_back({component, Ref<Component>(component), true, updates});
     if (awakeBatchDepth_ > 0) {
         pendingAwake_.push_back(component);
     } else if (component->gameObject()->activeInHierarchy()) {
@@ -238,23 +239,23 @@ void Engine::DeliverNotices(const std::vector<InputEvent::Kind>& notices) {
 }
 
 void Engine::RunStarts() {
-    size_t n = components_.size();
+    size_t n = frameComponents_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!components_[i].startPending) continue;
-        Component* c = components_[i].component;
+        if (!frameComponents_[i].startPending) continue;
+        Component* c = frameComponents_[i].component;
         if (c->started_ || !c->awoken_ || !c->enabled_ || c->gameObject()->IsDestroying()) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
         c->started_ = true;
-        components_[i].startPending = false;  // before Start, which may add components and move the array
+        frameComponents_[i].startPending = false;  // before Start, which may add components and move the array
         c->Start();
     }
 }
 
 void Engine::RunUpdates() {
-    size_t n = components_.size();
+    size_t n = frameComponents_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!components_[i].updates) continue;
-        Component* c = components_[i].component;
+        if (!frameComponents_[i].updates) continue;
+        Component* c = frameComponents_[i].component;
         if (!c->started_ || !c->enabled_ || c->gameObject()->IsDestroying()) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
         c->Update();
@@ -365,6 +366,7 @@ void Engine::DestroyPending() {
     }
     if (freed) {
         std::erase_if(components_, [](const ComponentEntry& e) { return !e.ref; });
+        std::erase_if(frameComponents_, [](const ComponentEntry& e) { return !e.ref; });
         std::erase_if(sequences_, [](const auto& s) { return s->state->finished; });
         std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.done; });
     }
@@ -378,6 +380,7 @@ void Engine::ReloadScene() {
     for (GameObject* o : doomed) DestroyTree(o);
     for (GameObject* o : doomed) FreeObject(o);
     std::erase_if(components_, [](const ComponentEntry& e) { return !e.ref; });
+    std::erase_if(frameComponents_, [](const ComponentEntry& e) { return !e.ref; });
     std::erase_if(sequences_, [](const auto& s) { return s->state->finished; });
     std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.done; });
     pressedButton_.reset();

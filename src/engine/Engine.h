@@ -155,7 +155,7 @@ public:
     bool FrameDrawn() const { return frameDrawn_; }
 
     // Internals used by Component and GameObject.
-    void RegisterComponent(Component* component, bool updates);
+    void RegisterComponent(Component* component, bool updates, bool starts);
     void OnActivated(Component* component);
     void OnDeactivated(Component* component);
     SequenceId StartSequence(Component* owner, Sequence sequence);
@@ -219,10 +219,13 @@ private:
     struct ComponentEntry {
         Component* component;
         Ref<Component> ref;
-        bool startPending = true;  // Start has not run yet
+        bool startPending = true;  // Start has not run yet (what the per-frame passes read)
         bool updates = true;       // the class has an Update of its own
     };
     std::vector<ComponentEntry> components_;  // creation order; compacted when objects go away
+    // Those of them with a Start or an Update, as the per-frame passes walk them: most of a
+    // scene (pictures, texts, skin marks) has neither.
+    std::vector<ComponentEntry> frameComponents_;
     std::vector<Component*> pendingAwake_;
     int awakeBatchDepth_ = 0;
     std::vector<Ref<GameObject>> pendingDestroy_;

@@ -56,12 +56,12 @@ void GameObject::PropagateActive(bool wasActive) {
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, const char* exactType, bool updates) {
+void GameObject::Attach(std::unique_ptr<Component> component, const char* exactType, bool updates, bool starts) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     raw->exactType_ = exactType;
     components_.push_back(std::move(component));
-    engine_.RegisterComponent(raw, updates);
+    engine_.RegisterComponent(raw, updates, starts);
 }
 
 void GameObject::Reparent(GameObject* newParent) {

@@ -63,7 +63,10 @@ public:
         T* raw = component.get();
         // A class that leaves Update as it is has nothing to do each frame: the engine skips it.
         constexpr bool updates = !std::is_same_v<decltype(&T::Update), decltype(&T::Component::Update)>;
-        Attach(std::move(component), &kComponentType<T>, updates);
+        // One that leaves Start as well never needs the start pass either (pictures, texts and
+        // skin marks, most of a scene): only Update waits for Start.
+        constexpr bool starts = !std::is_same_v<decltype(&T::Start), decltype(&T::Component::Start)>;
+        Attach(std::move(component), &kComponentType<T>, updates, starts);
         return raw;
     }
 
@@ -108,7 +111,7 @@ private:
     friend class Engine;
     friend class Transform;
 
-    void Attach(std::unique_ptr<Component> component, const char* exactType, bool updates);
+    void Attach(std::unique_ptr<Component> component, const char* exactType, bool updates, bool starts);
     void Reparent(GameObject* newParent);
     void PropagateActive(bool wasActive);
 

@@ -40,6 +40,23 @@ Px At(const Atlas& atlas, const AtlasRegion& region, int x, int y) {
 
 Px Centre(const Atlas& atlas, const AtlasRegion& r) { return At(atlas, r, r.w / 2, r.h / 2); }
 
+// A texel as the renderer shows it under a tint: each channel times the tint's.
+Px Tinted(Px p, Color tint) {
+    auto times = [](int v, float t) {
+        return static_cast<int>(std::lround(static_cast<float>(v) * std::clamp(t, 0.0f, 1.0f)));
+    };
+    return {times(p.r, tint.r), times(p.g, tint.g), times(p.b, tint.b), p.a};
+}
+
+// `over` drawn on an opaque `under`, with straight alpha.
+Px Over(Px under, Px over) {
+    const float a = static_cast<float>(over.a) / 255.0f;
+    auto mix = [a](int u, int o) {
+        return static_cast<int>(std::lround(static_cast<float>(u) + static_cast<float>(o - u) * a));
+    };
+    return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), 255};
+}
+
 int Byte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 int ColourDistance(Px p, Color c) { return std::abs(p.r - Byte(c.r)) + std::abs(p.g - Byte(c.g)) + std::abs(p.b - Byte(c.b)); }
@@ -70,14 +87,15 @@ std::vector<Expected> RequiredRegions() {
         out.push_back({"tile_" + std::to_string(n), tw, th});
         out.push_back({"shadow_" + std::to_string(n), tw, th});
     }
-    for (int n = 1; n <= 10; ++n) {
-        out.push_back({"color_" + std::to_string(n), tw, th});
-        out.push_back({"connector_" + std::to_string(n), 0.22f, 0.16f});
-    }
+    for (int n = 1; n <= 10; ++n) out.push_back({"connector_" + std::to_string(n), 0.22f, 0.16f});
+    out.push_back({"hex_flat", tw, th});
+    out.push_back({"hex_glow", tw, th});
     out.push_back({"tile_bomb", tw, th});
     out.push_back({"cell_empty", tw, th});
     out.push_back({"coin", 0.5f, 0.5f});
+    out.push_back({"rotate_disc", 2.6f, 2.6f});
     out.push_back({"rotate_ring", 2.6f, 2.6f});
+    out.push_back({"replace_ring", 1.6f, 1.6f});
     out.push_back({"ui_button_play", 520, 180});
     out.push_back({"ui_button_round", 150, 150});
     out.push_back({"ui_panel", 900, 1000});
@@ -299,9 +317,8 @@ TEST_F(ArtAtlasTest, TransparentTexelsBesideASpriteCarryItsEdgeColour) {
 // --- what the art shows ----------------------------------------------------------------------
 
 TEST_F(ArtAtlasTest, HexSpritesAreSolidInTheMiddleAndEmptyInTheBoxCorners) {
-    std::vector<std::string> hexes = {"tile_bomb", "cell_empty"};
+    std::vector<std::string> hexes = {"tile_bomb", "cell_empty", "hex_flat"};
     for (int n = 1; n <= 9; ++n) hexes.push_back("tile_" + std::to_string(n));
-    for (int n = 1; n <= 10; ++n) hexes.push_back("color_" + std::to_string(n));
     for (int s = 0; s < content::kSkinCount; ++s) {
         for (const Atlas* atlas : {&Small(s), &Phone(s)}) {
             for (const std::string& name : hexes) {
@@ -402,23 +419,33 @@ TEST_F(ArtAtlasTest, NumberTilesDifferInColourAndInTheShapeOfTheirDigit) {
     }
 }
 
+// A tile's colour visual is the flat face tinted with the tile's colour under the white glow.
 TEST_F(ArtAtlasTest, GlowsAreLighterThanTheirTileAndCarryNoDigit) {
     const Atlas& atlas = Phone(1);
+    const SkinPalette& skin = content::Skin(1);
+    const AtlasRegion& flat = Region(atlas, "hex_flat");
+    const AtlasRegion& glow = Region(atlas, "hex_glow");
     for (int n = 1; n <= 10; ++n) {
-        SCOPED_TRACE("color_" + std::to_string(n));
-        const AtlasRegion& glow = Region(atlas, "color_" + std::to_string(n));
+        SCOPED_TRACE("colour visual " + std::to_string(n));
+        auto shown = [&](int x, int y) {
+            return Over(Tinted(At(atlas, flat, x, y), skin.TileColor(n)), At(atlas, glow, x, y));
+        };
         const AtlasRegion& tile = Region(atlas, n == 10 ? "tile_bomb" : "tile_" + std::to_string(n));
         auto gapToWhite = [](Px p) { return 3 * 255 - p.r - p.g - p.b; };
-        const int glowGap = gapToWhite(At(atlas, glow, glow.w / 5, glow.h / 2));
+        const int glowGap = gapToWhite(shown(glow.w / 5, glow.h / 2));
         const int tileGap = gapToWhite(At(atlas, tile, tile.w / 5, tile.h / 2));
         EXPECT_LT(glowGap, tileGap * 7 / 10);
         // A digit would cut sharp edges across the middle row; a glow only shades smoothly.
         int worst = 0;
         for (int x = glow.w / 5; x < glow.w * 4 / 5; ++x) {
-            const Px p = At(atlas, glow, x, glow.h / 2), q = At(atlas, glow, x + 1, glow.h / 2);
+            const Px p = shown(x, glow.h / 2), q = shown(x + 1, glow.h / 2);
             worst = std::max(worst, std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b));
         }
         EXPECT_LT(worst, 12);
+    }
+    // The pieces are the same in every skin: the tint carries the colour.
+    for (const char* name : {"hex_flat", "hex_glow"}) {
+        EXPECT_EQ(Centre(Phone(0), Region(Phone(0), name)).r, Centre(atlas, Region(atlas, name)).r) << name;
     }
 }
 
@@ -436,7 +463,10 @@ TEST_F(ArtAtlasTest, SmallBoardPiecesShowTheirOwnColours) {
             EXPECT_LT(Luma(joint), Luma(tileColour)) << n;
             EXPECT_LT(ColourDistance(joint, c), 260) << n;
         }
-        EXPECT_LE(ColourDistance(Centre(atlas, Region(atlas, "cell_empty")), skin.boardBackground), 6);
+        // The empty cell is tinted with the board's colour.
+        EXPECT_LE(ColourDistance(Tinted(Centre(atlas, Region(atlas, "cell_empty")), skin.boardBackground),
+                                 skin.boardBackground),
+                  6);
         const Px coin = Centre(atlas, Region(atlas, "coin"));
         EXPECT_GT(coin.r - coin.b, 60);  // gold, not grey
         EXPECT_GT(coin.g - coin.b, 30);
@@ -459,6 +489,16 @@ TEST_F(ArtAtlasTest, SmallBoardPiecesShowTheirOwnColours) {
         }
         EXPECT_GT(worstContrast, 1.15f);  // but still there
         EXPECT_LT(worstContrast, 2.5f);
+        // The disc under it, in the board's colour, is quieter still.
+        const AtlasRegion& disc = Region(atlas, "rotate_disc");
+        const Px bg{Byte(skin.background.r), Byte(skin.background.g), Byte(skin.background.b), 255};
+        const Px rim = Over(bg, Tinted(At(atlas, disc, disc.w / 2, disc.h / 20), skin.boardBackground));
+        const float discContrast =
+            content::ContrastRatio(Color{static_cast<float>(rim.r) / 255.0f, static_cast<float>(rim.g) / 255.0f,
+                                         static_cast<float>(rim.b) / 255.0f},
+                                   skin.background);
+        EXPECT_GT(discContrast, 1.05f);
+        EXPECT_LT(discContrast, worstContrast);
     }
 }
 
@@ -497,10 +537,14 @@ TEST_F(ArtAtlasTest, TheTwoSkinsLookDifferent) {
         const AtlasRegion& b = Region(Phone(1), name);
         ASSERT_EQ(a.w, b.w);
         ASSERT_EQ(a.h, b.h);
+        // Empty cells take the board's colour as a tint; everything else is painted in it.
+        const bool tinted = std::string(name) == "cell_empty";
+        const Color tint0 = tinted ? content::Skin(0).boardBackground : Color::white();
+        const Color tint1 = tinted ? content::Skin(1).boardBackground : Color::white();
         int differing = 0, visible = 0;
         for (int y = 0; y < a.h; y += 2) {
             for (int x = 0; x < a.w; x += 2) {
-                const Px p = At(Phone(0), a, x, y), q = At(Phone(1), b, x, y);
+                const Px p = Tinted(At(Phone(0), a, x, y), tint0), q = Tinted(At(Phone(1), b, x, y), tint1);
                 if (p.a == 0 && q.a == 0) continue;
                 ++visible;
                 differing += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 40;

@@ -1,6 +1,7 @@
 // The tile: its number, its visuals and its timed animations.
 #include <gtest/gtest.h>
 
+#include "content/art/SkinPalette.h"
 #include "engine/SpriteRenderer.h"
 #include "game/board/HexGridManager.h"
 #include "game/pieces/Hex.h"
@@ -79,7 +80,10 @@ TEST(Tile, MovesEndExactlyOnTheirGoalAndKnockOutsShowTheColourThenVanish) {
     run.Step();
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->childCount(), 1);
-    EXPECT_EQ(tile->child(0)->GetComponent<engine::SpriteRenderer>()->sprite, run.engine().GetSprite("color_5"));
+    // The colour visual: the flat face in the number's colour.
+    const auto* colour = tile->child(0)->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(colour->sprite, run.engine().GetSprite("hex_flat"));
+    EXPECT_EQ(colour->color, content::Skin(0).TileColor(5));
     run.Step(13);
     ASSERT_TRUE(tile) << "a quarter second, plus the step that ends it";
     EXPECT_EQ(tile->transform().position(), (engine::Vector3{2.0f, 2.0f, 0.0f}));

@@ -644,6 +644,48 @@ TEST(SpriteCache, PicturesFilledTogetherAreThoseMadeOneByOne) {
     }
 }
 
+// A sprite drawn in a colour of its own at full opacity (an empty cell in the skin's board
+// colour) is made tinted once, and then drawn as a copy where it is opaque: the same bytes as
+// its untinted picture drawn tinted, made at once or filled with others, on every pixel path.
+TEST(SpriteCache, APictureTintedAheadDrawsWhatItsTintedDrawDoes) {
+    engine::sdl::HelperThread helper;
+    const Tint tint{30, 200, 120, 255};
+    const std::uint32_t packed = 0xFF000000u | (30u << 16) | (200u << 8) | 120u;
+    for (bool baseline : {false, true}) {
+        if (!baseline && !HasAvx2()) continue;
+        BaselineScope paths(baseline);
+        for (bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(baseline ? "baseline" : "wide") +
+                         (deferred ? ", filled later" : ", made at once"));
+            SpriteCache cache;
+            cache.SetSheet(1, BusySheet());
+            for (const SpriteKey& plain :
+                 {SpriteKey{1, 0, 0, 64, 64, 47, 47, 0.0f, false}, SpriteKey{1, 2, 1, 48, 40, 170, 147, 0.0f, false},
+                  SpriteKey{1, 0, 0, 64, 64, 90, 90, -24.8f, true}}) {
+                SpriteKey tinted = plain;
+                tinted.tint = packed;
+                const PixelImage* untintedImage = cache.Make(plain);
+                if (deferred) cache.DeferFilling();
+                const PixelImage* tintedImage = cache.Make(tinted);
+                if (deferred) cache.FillDeferred(helper);
+                ASSERT_NE(untintedImage, nullptr);
+                ASSERT_NE(tintedImage, nullptr);
+                ASSERT_NE(untintedImage, tintedImage) << "a picture of its own";
+                Raster a, b;
+                for (Raster* r : {&a, &b}) {
+                    r->Resize(200, 180);
+                    r->Fill({0, 0, 200, 180}, {0, 0, 200, 180}, Tint{40, 120, 200, 255});
+                }
+                a.Draw(*untintedImage, 3, 5, {0, 0, 200, 180}, tint);
+                b.Draw(*tintedImage, 3, 5, {0, 0, 200, 180}, Tint{});
+                for (int y = 0; y < 180; ++y) {
+                    for (int x = 0; x < 200; ++x) ASSERT_EQ(a.Row(y)[x], b.Row(y)[x]) << "pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(SpriteSampler, BothPathsMakeTheSamePictures) {
     if (!HasAvx2()) GTEST_SKIP() << "this processor has only the baseline paths";
     SpriteResampler resampler;

@@ -105,6 +105,7 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
     }
     for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
     backend_.audio().available = device.soundDevice;
+    backend_.keepTextures = device.keepSheets;
     prefs_.Load();
     if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {
         prefs_.SetString(tazzle::DailyDate::PrefsLastDailyBonusDate,

@@ -42,6 +42,7 @@ struct Device {
     // opener of folders and web addresses.
     std::string desktopFolder;
     std::vector<std::string> opener;
+    bool keepSheets = false;  // the backend keeps the sprite sheets, for tests of what sprites show
 };
 
 // Writes what an earlier run of the game would have left on the device.

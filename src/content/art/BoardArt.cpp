@@ -1,5 +1,6 @@
 // The board's sprites: tiles, their merge glow and landing shadow, connectors, empty cells,
 // the coin and the ring under the waiting piece.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -85,16 +86,28 @@ void PaintBomb(cairo_t* cr, double cx, double cy, double apothem, const SkinPale
     cairo_fill(cr);
 }
 
-void PaintGlow(const Canvas& c, Color color) {
+// A tile's colour visual is this flat face tinted with the tile's colour, and the glow over it:
+// white whose opacity is how far toward white the colour is lightened, so the two together
+// show exactly the lightened colour for every number without a sprite for each.
+void PaintFlatHex(const Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double a = HexApothem(c);
+    HexPath(cr, kHexW * 0.5, kHexH * 0.5, a, HexCorner(a));
+    SetColor(cr, Color::white());
+    cairo_fill(cr);
+}
+
+void PaintGlow(const Canvas& c) {
     cairo_t* cr = c.cr;
     const double cx = kHexW * 0.5, cy = kHexH * 0.5;
     const double a = HexApothem(c);
+    const Color white = Color::white();
     HexPath(cr, cx, cy, a, HexCorner(a));
     FillRadial(cr, cx, cy - a * 0.1, a * 1.2,
-               {{0.0, Lighten(color, 0.8f)}, {0.55, Lighten(color, 0.42f)}, {1.0, Lighten(color, 0.18f)}});
+               {{0.0, white.WithAlpha(0.8f)}, {0.55, white.WithAlpha(0.42f)}, {1.0, white.WithAlpha(0.18f)}});
     const double w = a * 0.07;
     HexPath(cr, cx, cy, a - w * 0.5, HexCorner(a) - w * 0.5);
-    SetColor(cr, Lighten(color, 0.85f), 0.9f);
+    SetColor(cr, white, 0.765f);  // the rim: the colour lightened by 0.85 at 0.9 over the glow
     cairo_set_line_width(cr, w);
     cairo_stroke(cr);
 }
@@ -115,19 +128,23 @@ void PaintLandingShadow(const Canvas& c, Color color, float alpha) {
     cairo_stroke(cr);
 }
 
+// An empty cell is white, tinted with the board's colour: the dip under its top edge is the
+// shade as a share of that colour, so tinted it shows the shade itself.
 void PaintEmptyCell(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = kHexW * 0.5, cy = kHexH * 0.5;
     const double a = HexApothem(c);
     HexPath(cr, cx, cy, a, HexCorner(a));
-    SetColor(cr, skin.boardBackground);
+    SetColor(cr, Color::white());
     cairo_fill_preserve(cr);
     // A shallow dip: shaded under the top edge, the colour settling back by the middle.
     cairo_clip(cr);
     HexPath(cr, cx, cy + a * 0.09, a, HexCorner(a));
     cairo_rectangle(cr, 0, 0, kHexW, kHexH);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    SetColor(cr, skin.boardCellShade, 0.85f);
+    auto share = [](float shade, float base) { return base > 0.0f ? std::clamp(shade / base, 0.0f, 1.0f) : 0.0f; };
+    const Color bg = skin.boardBackground, dip = skin.boardCellShade;
+    SetColor(cr, Color{share(dip.r, bg.r), share(dip.g, bg.g), share(dip.b, bg.b)}, 0.85f);
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_reset_clip(cr);
@@ -158,16 +175,36 @@ void PaintConnector(const Canvas& c, Color color) {
                 {0.58, Shade(color, 0.2f)}, {1.0, Shade(color, 0.4f)}});
 }
 
+// The rotate control: a disc tinted with the board's colour, and the ring's track and arrows
+// painted over it. The disc is white with the opacity at which the board's colour stands out
+// from the background as much as a disc of the ring's colour would.
+void PaintRotateDisc(const Canvas& c, const SkinPalette& skin) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kRotateRingDiameter * 0.5;
+    const double cy = cx;
+    const double outer = cx - c.Px(1.0);
+    const Color bg = skin.background, board = skin.boardBackground, ring = skin.ring;
+    float reach = 0.0f, boardReach = 0.0f;
+    for (auto [b, r, w] : {std::array{bg.r, ring.r, board.r}, {bg.g, ring.g, board.g}, {bg.b, ring.b, board.b}}) {
+        reach += std::abs(r - b);
+        boardReach += std::abs(w - b);
+    }
+    const float k = boardReach > 0.0f ? reach / boardReach : 1.0f;
+    auto alpha = [k](float a) { return std::min(1.0f, a * k); };
+    const Color white = Color::white();
+    CirclePath(cr, cx, cy, outer);
+    FillRadial(cr, cx, cy, outer,
+               {{0.0, white.WithAlpha(alpha(0.05f))},
+                {0.7, white.WithAlpha(alpha(0.12f))},
+                {0.9, white.WithAlpha(alpha(0.22f))},
+                {1.0, white.WithAlpha(0.0f)}});
+}
+
 void PaintRotateRing(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = art_size::kRotateRingDiameter * 0.5;
     const double cy = cx;
     const double outer = cx - c.Px(1.0);
-    CirclePath(cr, cx, cy, outer);
-    FillRadial(cr, cx, cy, outer,
-               {{0.0, skin.ring.WithAlpha(0.05f)}, {0.7, skin.ring.WithAlpha(0.12f)}, {0.9, skin.ring.WithAlpha(0.22f)},
-                {1.0, skin.ring.WithAlpha(0.0f)}});
-
     const double track = outer * 0.9;
     CirclePath(cr, cx, cy, track);
     SetColor(cr, skin.ring, 0.28f);
@@ -301,9 +338,9 @@ void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     }
     out.push_back({"tile_bomb", kHexW, kHexH, false,
                    [s](const Canvas& c) { PaintBomb(c.cr, kHexW * 0.5, kHexH * 0.5, HexApothem(c), *s, c.Px(1.0)); }});
+    out.push_back({"hex_flat", kHexW, kHexH, false, [](const Canvas& c) { PaintFlatHex(c); }});
+    out.push_back({"hex_glow", kHexW, kHexH, false, [](const Canvas& c) { PaintGlow(c); }});
     for (int n = 1; n <= kBombNumber; ++n) {
-        out.push_back({"color_" + std::to_string(n), kHexW, kHexH, false,
-                       [s, n](const Canvas& c) { PaintGlow(c, s->TileColor(n)); }});
         out.push_back({"connector_" + std::to_string(n), art_size::kConnectorWidth, art_size::kConnectorHeight, false,
                        [s, n](const Canvas& c) { PaintConnector(c, s->TileColor(n)); }});
     }
@@ -312,6 +349,8 @@ void AddBoardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
                        double r = art_size::kCoinDiameter * 0.5;
                        PaintCoin(c.cr, r, r, r, *s, c.Px(1.0));
                    }});
+    out.push_back({"rotate_disc", art_size::kRotateRingDiameter, art_size::kRotateRingDiameter, false,
+                   [s](const Canvas& c) { PaintRotateDisc(c, *s); }});
     out.push_back({"rotate_ring", art_size::kRotateRingDiameter, art_size::kRotateRingDiameter, false,
                    [s](const Canvas& c) { PaintRotateRing(c, *s); }});
 }

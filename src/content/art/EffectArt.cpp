@@ -90,6 +90,27 @@ void PaintBlastRing(const Canvas& c, const SkinPalette& skin) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
+// The ring that opens where the trash's button was while a piece is thrown in: white, so it
+// takes the colour of the buttons it stands in for.
+void PaintReplaceRing(const Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double cx = art_size::kBlastDiameter * 0.5, cy = cx;
+    const double r = cx - c.Px(1.0);
+    const double hole = 0.62;
+    const Color white = Color::white();
+    CirclePath(cr, cx, cy, r);
+    CirclePath(cr, cx, cy, r * hole);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    FillRadial(cr, cx, cy, r,
+               {{hole, white.WithAlpha(0.0f)},
+                {0.8, white.WithAlpha(0.35f)},
+                {0.88, white.WithAlpha(0.9f)},
+                {0.915, white},
+                {0.95, white.WithAlpha(0.75f)},
+                {1.0, white.WithAlpha(0.0f)}});
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 void PaintSpark(const Canvas& c, const SkinPalette& skin) {
     cairo_t* cr = c.cr;
     const double cx = art_size::kSparkDiameter * 0.5, cy = cx;
@@ -137,6 +158,7 @@ void AddEffectSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     const double blast = art_size::kBlastDiameter, spark = art_size::kSparkDiameter;
     out.push_back({"blast_flash", blast, blast, false, [s](const Canvas& c) { PaintBlastFlash(c, *s); }});
     out.push_back({"blast_ring", blast, blast, false, [s](const Canvas& c) { PaintBlastRing(c, *s); }});
+    out.push_back({"replace_ring", blast, blast, false, [](const Canvas& c) { PaintReplaceRing(c); }});
     out.push_back({"spark", spark, spark, false, [s](const Canvas& c) { PaintSpark(c, *s); }});
     const double target = art_size::kHammerTargetDiameter;
     out.push_back({"hammer_target", target, target, false, [s](const Canvas& c) { PaintHammerTarget(c, *s); }});

@@ -1,6 +1,6 @@
 // The colours of one look of the game. The art builder paints every sprite from one of these,
-// and the screens read the same values for what they draw themselves (clear colour, text), so
-// a skin switch only has to rebuild the atlas and swap this reference.
+// and the skin the elements take (content/SkinAssets) is made from the same values, for what
+// the engine colours itself (clear colour, texts, tints).
 #pragma once
 
 #include <array>
@@ -41,6 +41,8 @@ struct SkinPalette {
     engine::Color pill;            // counter pills (coins, best score)
     engine::Color pillText;
     engine::Color shadow;          // drop shadows under panels and the logo
+    engine::Color gameOverVeil;    // laid over the board behind the game-over card
+    engine::Color veilText;        // what reads on that veil
 
     engine::Color coinLight;
     engine::Color coinMid;

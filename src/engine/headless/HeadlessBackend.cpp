@@ -52,7 +52,10 @@ void HeadlessBackend::Poll(std::vector<InputEvent>& events) {
     queued_.clear();
 }
 
-void HeadlessBackend::UploadTexture(int, const Atlas&) {}
+void HeadlessBackend::UploadTexture(int id, const Atlas& atlas) {
+    ++uploads_;
+    if (keepTextures) textures[id] = atlas;
+}
 
 void HeadlessBackend::Present(const DrawList&) { ++presents_; }
 

@@ -81,6 +81,12 @@ public:
     HeadlessClock& clock() { return clock_; }
     HeadlessAudio& audio() { return audio_; }
     int presentCount() const { return presents_; }
+    int uploadCount() const { return uploads_; }
+
+    // A test that reads what a sprite shows keeps the sheets it is given (a phone-sized sheet
+    // is tens of megabytes, so nothing else does).
+    bool keepTextures = false;
+    std::map<int, Atlas> textures;
 
 private:
     int width_;
@@ -89,6 +95,7 @@ private:
     HeadlessClock clock_;
     HeadlessAudio audio_;
     int presents_ = 0;
+    int uploads_ = 0;
 };
 
 }  // namespace engine

@@ -148,6 +148,25 @@ void BlendRun(const std::uint32_t* src, std::uint32_t* dst, int count, const std
     for (; i < count; ++i) dst[i] = BlendPixel(src[i], dst[i], mul, plain);
 }
 
+}  // namespace
+
+void TintRows(PixelImage& image, int y0, int y1, std::uint32_t tint) {
+    // BlendPixel's multipliers for a tint of full opacity: the alpha stays as it is.
+    const std::uint32_t mul[4] = {(tint >> 16) & 0xFFu, (tint >> 8) & 0xFFu, tint & 0xFFu, 255u};
+    const std::size_t width = static_cast<std::size_t>(std::max(image.width, 0));
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y) {
+        std::uint32_t* p = image.pixels.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t s = p[x];
+            if (s == 0) continue;
+            p[x] = (Div255((s >> 24) * mul[3]) << 24) | (Div255(((s >> 16) & 0xFFu) * mul[0]) << 16) |
+                   (Div255(((s >> 8) & 0xFFu) * mul[1]) << 8) | Div255((s & 0xFFu) * mul[2]);
+        }
+    }
+}
+
+namespace {
+
 // `src`, premultiplied and see-through, over a run of opaque pixels: a veil or a tinted fill.
 void VeilRun(std::uint32_t src, std::uint32_t* dst, int count) {
     int i = 0;

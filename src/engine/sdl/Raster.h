@@ -40,6 +40,10 @@ void IndexRows(PixelImage& image);
 // The same for rows [y0, y1) only, of an image whose `rows` already has one per row: parts of
 // a picture made on different threads are indexed where they are made.
 void IndexRowRange(PixelImage& image, int y0, int y1);
+// Rows [y0, y1) of `image` multiplied by an opaque `tint` (0xFFRRGGBB) with the very arithmetic
+// a tinted draw uses, so the tinted picture drawn untinted gives the same bytes. Before
+// indexing: opaque pixels stay opaque, clear ones clear.
+void TintRows(PixelImage& image, int y0, int y1, std::uint32_t tint);
 // The part of a row of `width` premultiplied pixels that shows anything, with no opaque
 // stretch: all that matters for an image always drawn tinted.
 RowSpan VisibleSpan(const std::uint32_t* row, int width);

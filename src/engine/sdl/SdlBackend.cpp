@@ -381,6 +381,10 @@ struct SdlBackend::Impl {
         int w = 0, h = 0;
         if (!ToPixel(d.width * s, w) || !ToPixel(d.height * s, h) || w <= 0 || h <= 0) return;
         sdl::SpriteKey key{d.texture, d.srcX, d.srcY, d.srcW, d.srcH, w, h, d.angleDeg, d.flipX};
+        const sdl::Tint tint = TintOf(d.tint);
+        if (tint.a == 255 && (tint.r != 255 || tint.g != 255 || tint.b != 255)) {
+            key.tint = 0xFF000000u | (std::uint32_t{tint.r} << 16) | (std::uint32_t{tint.g} << 8) | tint.b;
+        }
         int outW = 0, outH = 0;
         if (!sdl::SpriteCache::OutputSize(key, outW, outH)) return;
         // Whole pixels from the centre and a fixed size, so a sprite that moves keeps its
@@ -506,7 +510,9 @@ struct SdlBackend::Impl {
     void DrawOne(const DrawSprite& d, float, Placement& p, const PlacedLines&, sdl::Raster& target,
                  const sdl::PixelRect& clip) {
         if (p.image != nullptr) {
-            target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip, TintOf(d.tint));
+            // A picture made for a tinted key has its tint already.
+            target.Draw(*p.image, p.bounds.x0, p.bounds.y0, clip,
+                        p.key.tint != sdl::SpriteKey::kUntinted ? sdl::Tint{} : TintOf(d.tint));
             return;
         }
         // Not made (yet): straight from the sheet, row by row, only the part inside `clip`.

@@ -23,6 +23,7 @@ std::size_t SpriteKeyHash::operator()(const SpriteKey& k) const {
     add(pair(k.srcW, k.srcH));
     add(pair(k.width, k.height));
     add(std::bit_cast<std::uint32_t>(k.angleDeg + 0.0f) | (k.flipX ? (1ull << 32) : 0ull));
+    add(k.tint);
     return static_cast<std::size_t>(h);
 }
 
@@ -93,20 +94,24 @@ const PixelImage* SpriteCache::Make(const SpriteKey& key) {
         image.rows.resize(static_cast<std::size_t>(image.height));
         pixels_ += PixelCount(image);
         pending.image = &entries_.emplace(key, std::move(entry)).first->second.image;
+        pending.tint = key.tint;
         ++pendingCount_;
         return pending.image;
     }
     if (!resampler_.Render(key, entry.image.pixels, entry.image.width, entry.image.height)) return nullptr;
+    if (key.tint != SpriteKey::kUntinted) TintRows(entry.image, 0, entry.image.height, key.tint);
     IndexRows(entry.image);
     pixels_ += PixelCount(entry.image);
     return &entries_.emplace(key, std::move(entry)).first->second.image;
 }
 
 void SpriteCache::FillBand(const Band& band, const SpriteSampler& sampler) {
-    PixelImage& image = *pending_[band.picture].image;
+    const Pending& pending = pending_[band.picture];
+    PixelImage& image = *pending.image;
     for (int y = band.y0; y < band.y1; ++y) {
         sampler.Row(y, 0, image.width, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)]);
     }
+    if (pending.tint != SpriteKey::kUntinted) TintRows(image, band.y0, band.y1, pending.tint);
     IndexRowRange(image, band.y0, band.y1);
 }
 

@@ -110,6 +110,7 @@ private:
     struct Pending {
         PixelImage* image = nullptr;
         SpriteSampler sampler;
+        std::uint32_t tint = SpriteKey::kUntinted;
     };
     struct Band {
         std::size_t picture = 0;

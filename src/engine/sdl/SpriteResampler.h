@@ -14,14 +14,20 @@
 
 namespace engine::sdl {
 
-// One resampled sprite: which part of which sheet, at what drawn size, how turned.
+// One resampled sprite: which part of which sheet, at what drawn size, how turned, and in
+// what colour when it is drawn in one at full opacity.
 struct SpriteKey {
+    static constexpr std::uint32_t kUntinted = 0xFFFFFFFFu;
     int sheet = 0;
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
     int width = 0;  // drawn size in output pixels, before turning
     int height = 0;
     float angleDeg = 0.0f;  // clockwise on screen
     bool flipX = false;     // mirrored before turning
+    // 0xFFRRGGBB: the picture made for the key is tinted already, so a sprite drawn in a
+    // colour of its own (the board's empty cells, in the skin's colour) is a copy where it is
+    // opaque rather than a blend. The resampler itself makes every picture untinted.
+    std::uint32_t tint = kUntinted;
     bool operator==(const SpriteKey&) const = default;
 };
 

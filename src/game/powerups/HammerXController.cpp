@@ -13,7 +13,8 @@ void HammerXController::Update() {
     alpha += isUp ? Step : -Step;
     if (alpha > Top) isUp = false;
     if (alpha < Bottom) isUp = true;
-    if (auto* sprite = GetComponent<engine::SpriteRenderer>()) sprite->color = {color.r, color.g, color.b, alpha};
+    // The blink is the alpha alone; the colour is the skin's, and follows a switch.
+    if (auto* sprite = GetComponent<engine::SpriteRenderer>()) sprite->color = sprite->color.WithAlpha(alpha);
 }
 
 }  // namespace tazzle

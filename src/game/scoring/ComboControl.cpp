@@ -35,11 +35,10 @@ void ComboControl::Update() {
     if (engine::Vector2::Distance(rect->anchoredPosition, startPosition) <= fadeAfter) return;
     t += engine::Time::deltaTime() * fadeRate;
     float s = engine::Mathf::SmoothStep(engine::Mathf::SmoothStep(t));
+    // Only the alpha moves toward the transparent colour: the colour itself is the skin's,
+    // which may change while the text is still on screen.
     if (engine::ui::Text* text = comboText.get()) {
-        text->color = {startColor.r + (transparentColor.r - startColor.r) * s,
-                       startColor.g + (transparentColor.g - startColor.g) * s,
-                       startColor.b + (transparentColor.b - startColor.b) * s,
-                       startColor.a + (transparentColor.a - startColor.a) * s};
+        text->color = text->color.WithAlpha(startColor.a + (transparentColor.a - startColor.a) * s);
     }
 }
 
