@@ -4,12 +4,12 @@
 // the game-over panel coming up.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FrameStats.h"
+#include "OffscreenSdl.h"
 #include "InputScript.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -50,13 +50,7 @@ struct SdlSession {
     std::string error;
 
     SdlSession(int width, int height, const std::string& script) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::SdlOptions options;
-        options.width = width;
-        options.height = height;
-        options.hidden = true;
-        device = engine::SdlBackend::Create(options, error);
+        device = tools::CreateOffscreenSdl(width, height, error);
         if (!device) return;
         std::vector<app::ScriptCommand> commands;
         if (!app::ParseScript(script, commands, error)) {

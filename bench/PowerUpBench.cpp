@@ -5,12 +5,12 @@
 // the tutorial's hand showing the drag and the tap.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "BotInputBackend.h"
 #include "FrameStats.h"
+#include "OffscreenSdl.h"
 #include "content/GameScene.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -44,13 +44,7 @@ struct PowerUpSession {
 
     // `newPlayer`: a fresh install, with the tutorial to come.
     PowerUpSession(int width, int height, bool newPlayer = false) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::SdlOptions options;
-        options.width = width;
-        options.height = height;
-        options.hidden = true;
-        device = engine::SdlBackend::Create(options, error);
+        device = tools::CreateOffscreenSdl(width, height, error);
         if (!device) return;
         backend = std::make_unique<tools::BotInputBackend>(*device);
         engine::SetLogQuiet(true);

@@ -141,9 +141,17 @@ HexGroup* AutoPlayer::WaitingPiece() {
     return group;
 }
 
-tazzle::TipController* AutoPlayer::Tips() const {
-    GameObject* layer = engine_.Find("TipLayer");
-    return layer != nullptr ? layer->GetComponent<tazzle::TipController>() : nullptr;
+// Looked up once a scene, as the bot waits for the board every frame: the hint layer is built
+// with the scene (hidden until play) and only ever leaves it.
+tazzle::TipController* AutoPlayer::Tips() {
+    HexGridManager* board = Board();
+    if (board == nullptr) return nullptr;
+    if (board != tipsScene_.get()) {
+        tipsScene_ = board;
+        GameObject* canvas = engine_.Find("Canvas");
+        tips_ = canvas != nullptr ? canvas->GetComponentInChildren<tazzle::TipController>() : nullptr;
+    }
+    return tips_.get();
 }
 
 bool AutoPlayer::GameOverShown() {

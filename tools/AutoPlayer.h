@@ -148,7 +148,7 @@ public:
     tazzle::HexGroup* WaitingPiece();
     bool GameOverShown();
     // The tutorial while it runs in this game, or nothing.
-    tazzle::TipController* Tips() const;
+    tazzle::TipController* Tips();
     // One frame, with the bookkeeping that watches every frame (bombs, the score).
     bool Frame(bool draw = false);
 
@@ -186,6 +186,8 @@ private:
     long long firstFrame_ = 0;
 
     engine::Ref<tazzle::HexGridManager> board_;
+    engine::Ref<tazzle::HexGridManager> tipsScene_;  // the scene tips_ was looked up in
+    engine::Ref<tazzle::TipController> tips_;
     engine::Ref<tazzle::ScoreManager> scoreManager_;
     engine::Ref<tazzle::PanelManager> panels_;
     int lastScore_ = 0;

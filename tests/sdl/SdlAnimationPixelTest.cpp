@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "InputScript.h"
+#include "OffscreenSdl.h"
 #include "SdlTestSupport.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -118,21 +119,11 @@ private:
     engine::SdlBackend& inner_;
 };
 
-engine::SdlOptions Hidden(int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::SdlOptions options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    return options;
-}
-
 // The real game on the SDL backend, fed the script as a person would tap, one frame a Step.
 class Session {
 public:
     Session(int width, int height, const std::vector<Timed>& script) : script_(script) {
-        device_ = engine::SdlBackend::Create(Hidden(width, height), error_);
+        device_ = tools::CreateOffscreenSdl(width, height, error_);
         if (!device_) return;
         std::string text;
         for (const Timed& t : script) text += std::to_string(t.frame) + " " + t.command + "\n";
@@ -451,7 +442,7 @@ TEST(PopupMidAnimation, LooksLikeTheSameCardDrawnAtItsExactSize) {
         ASSERT_GE(caught.size(), 4u * (run.steps.size() + 1));
 
         std::string error;
-        auto fresh = engine::SdlBackend::Create(Hidden(run.width, run.height), error);
+        auto fresh = tools::CreateOffscreenSdl(run.width, run.height, error);
         ASSERT_NE(fresh, nullptr) << error;
         for (const auto& [id, atlas] : sheets) fresh->UploadTexture(id, atlas);
         engine::sdl::TextRenderer text;

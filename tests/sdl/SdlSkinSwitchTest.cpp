@@ -5,12 +5,12 @@
 // sheet draws from the same commands, and the kept picture a full redraw.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "InputScript.h"
+#include "OffscreenSdl.h"
 #include "SdlTestSupport.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -53,16 +53,6 @@ private:
     engine::SdlBackend& inner_;
 };
 
-engine::SdlOptions Hidden(int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::SdlOptions options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    return options;
-}
-
 // The presses of the chain, and the frames on which the skin switches without one: while a
 // popup's card is on its way in or out, when the header's button is under the popup's dim.
 const char* kScript =
@@ -95,7 +85,7 @@ TEST(SkinSwitchPixels, EveryFrameAfterASwitchIsDrawnFromTheNewSheetOnly) {
         std::vector<std::pair<int, engine::Atlas>> sheets;
         int failures = 0;
         {
-            std::unique_ptr<engine::SdlBackend> device = engine::SdlBackend::Create(Hidden(width, height), error);
+            std::unique_ptr<engine::SdlBackend> device = tools::CreateOffscreenSdl(width, height, error);
             ASSERT_NE(device, nullptr) << error;
             std::vector<app::ScriptCommand> commands;
             ASSERT_TRUE(app::ParseScript(kScript, commands, error)) << error;
@@ -149,7 +139,7 @@ TEST(SkinSwitchPixels, EveryFrameAfterASwitchIsDrawnFromTheNewSheetOnly) {
         for (const Caught& c : caught) {
             if (c.sheets != installed) {
                 fresh.reset();
-                fresh = engine::SdlBackend::Create(Hidden(width, height), error);
+                fresh = tools::CreateOffscreenSdl(width, height, error);
                 ASSERT_NE(fresh, nullptr) << error;
                 fresh->UploadTexture(sheets[c.sheets - 1].first, sheets[c.sheets - 1].second);
                 installed = c.sheets;

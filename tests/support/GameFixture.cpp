@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
+#include "OffscreenSdl.h"
 #include "content/GameScene.h"
 #include "content/GameSounds.h"
 #include "engine/BackendWrapper.h"
@@ -87,14 +87,8 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
                  const std::vector<engine::InputEvent>& firstFrame)
     : backend_(width, height), prefs_(device.storage) {
     if (device.screen) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::SdlOptions options;
-        options.width = width;
-        options.height = height;
-        options.hidden = true;
         std::string error;
-        screen_ = engine::SdlBackend::Create(options, error);
+        screen_ = tools::CreateOffscreenSdl(width, height, error);
         EXPECT_NE(screen_, nullptr) << "no screen: " << error;
         if (screen_) drawnBackend_ = std::make_unique<ScreenBackend>(backend_, *screen_);
     }
