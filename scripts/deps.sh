@@ -11,6 +11,10 @@ PACKAGES=(
   xvfb x11-utils
 )
 
+# The browser build and its test, on top of those.
+WEB_PACKAGES=(emscripten webp nodejs)
+WEB_TEST_PACKAGES=(chromium)
+
 install_missing_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
@@ -22,4 +26,12 @@ install_missing_packages() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# npm comes with nodejs from nodejs.org's packages; Debian's own nodejs needs Debian's npm,
+# which would conflict with the other.
+install_npm_if_missing() {
+  command -v npm >/dev/null && return 0
+  PACKAGES=(npm)
+  install_missing_packages
 }

@@ -10,7 +10,7 @@
 #include "content/SkinAssets.h"
 #include "content/TileTemplates.h"
 #include "content/TutorialLayer.h"
-#include "content/art/ArtAtlas.h"
+#include "content/art/SkinSheet.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -63,7 +63,7 @@ engine::Vector3 RestingSpot() {
 void InstallSkinSheet(Engine& e, int index) {
     engine::Canvas reference;
     ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
-    e.AddAtlas(1, BuildArtAtlas(Skin(index), scale));
+    e.AddAtlas(1, SkinSheet(index, scale));
 }
 
 void BuildPersistentObjects(Engine& e) {

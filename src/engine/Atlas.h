@@ -24,6 +24,9 @@ struct Atlas {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4, straight (not premultiplied) alpha
     std::map<std::string, AtlasRegion> regions;
+    // A sheet drawn ahead of time may leave its pixels in a picture file beside the game for a
+    // backend that loads pictures itself (the browser's); rgba is then empty.
+    std::string picture;
 
     const AtlasRegion* Find(const std::string& name) const {
         auto it = regions.find(name);

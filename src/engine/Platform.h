@@ -24,9 +24,10 @@ struct ShareRequest {
 };
 
 // What became of a share. Where the device has no sheet, the picture and the text stay in a
-// folder, and only the game can tell the player where.
+// folder, and only the game can tell the player where; where it has neither (a browser without
+// a share sheet), only the game can pass the link on.
 struct ShareResult {
-    enum class Status { SheetShown, SavedInFolder, Failed };
+    enum class Status { SheetShown, SavedInFolder, NoSheet, Failed };
     Status status = Status::Failed;
     std::string folder;              // SavedInFolder: where, as the player would write it
     std::vector<std::string> files;  // SavedInFolder: the file names there

@@ -24,18 +24,29 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     std::terminate();
 }
 
-coro::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) return p.continuation;
+    if (p.continuation) {
+        if (p.startingInline) return;
+        // The awaiting sequence destroys this one when its co_await ends: nothing of it may be
+        // touched once the call returns.
+        coro::coroutine_handle<> parent = p.continuation;
+        parent.resume();
+        return;
+    }
     if (p.root != nullptr) p.root->finished = true;
-    return coro::noop_coroutine();
 }
 
-coro::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
+bool Sequence::await_suspend(Handle parent) noexcept {
     promise_type& child = handle_.promise();
     child.root = parent.promise().root;
     child.continuation = parent;
-    return handle_;
+    child.startingInline = true;
+    handle_.resume();
+    // Ended before its first wait: the awaiting sequence goes on now.
+    if (handle_.done()) return false;
+    child.startingInline = false;
+    return true;
 }
 
 namespace detail {

@@ -23,15 +23,21 @@ public:
     struct promise_type;
     using Handle = coro::coroutine_handle<promise_type>;
 
+    // A sequence hands control back to the one awaiting it by calling it, not by a tail call:
+    // WebAssembly as browsers commonly run it has no tail calls. Nesting is shallow, so the
+    // stack this takes stays small.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
 
     struct promise_type {
         SequenceState* root = nullptr;
         coro::coroutine_handle<> continuation;
+        // True while the awaiting sequence is still starting this one: if it ends that soon,
+        // the awaiting one goes on by itself.
+        bool startingInline = false;
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -51,7 +57,7 @@ public:
 
     // co_await on a sequence runs it inside the awaiting one.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    bool await_suspend(Handle parent) noexcept;
     void await_resume() const noexcept {}
 
 private:

@@ -145,6 +145,27 @@ TEST(RateAndLeaderboard, AWarningClosedThenTheSamePressWithANetworkOpensThePageO
     EXPECT_EQ(run.platform().openedUrls.size(), 1u);
 }
 
+// A device with no share sheet and no folder to leave the picture in (a browser without the
+// Web Share API): nothing claims the picture went anywhere, and the player is given the
+// game's address to pass on.
+TEST(ShareWithoutASheet, GivesTheGamesAddressAndClaimsNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("tazzle-nosheet-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    Device device;
+    device.screen = true;
+    GameRun run(device, 1, true, kWidth, kHeight);
+    run.platform().dataPath = dir.string();
+    run.platform().shareResult = engine::ShareResult{engine::ShareResult::Status::NoSheet, {}, {}, {}};
+    run.Step(10);
+    ASSERT_TRUE(run.Click("ShareButton"));
+    ASSERT_TRUE(run.StepUntil([&] { return !run.platform().shares.empty(); }, 30));
+    run.Step();
+    EXPECT_EQ(Notice(run), std::string(SocialManager::kNoShareSheetText) + kStorePage);
+    EXPECT_EQ(run.platform().shares.size(), 1u);
+    EXPECT_TRUE(run.platform().openedUrls.empty());
+    fs::remove_all(dir);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sharing
 

@@ -105,6 +105,9 @@ engine::Sequence SocialManager::ShareSequence() {
             Tell((files.empty() ? std::string(screenshotFileName) : files) + kSavedInText + ShortFolder(result.folder));
             break;
         }
+        case engine::ShareResult::Status::NoSheet:
+            Tell(kNoShareSheetText + link);
+            break;
         case engine::ShareResult::Status::Failed:
             ShareFailed(result.error, result.error);
             break;

@@ -1,0 +1,87 @@
+// The game in a browser: one engine frame per 1/60 s of the page's animation callbacks, the
+// saved game in local storage, written whenever the page is hidden or left.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "WebGame.h"
+#include "content/GameScene.h"
+#include "engine/Engine.h"
+#include "engine/FixedStep.h"
+#include "engine/Prefs.h"
+#include "engine/web/WebBackend.h"
+#include "engine/web/WebPlatform.h"
+#include "engine/web/WebStorage.h"
+
+namespace {
+
+struct Game {
+    engine::WebBackend backend;
+    engine::WebStorage storage;
+    engine::WebPlatform platform;
+    std::unique_ptr<engine::PrefsStore> prefs;
+    std::unique_ptr<engine::Engine> engine;
+    engine::FixedStep pacing;
+    bool drawn = false;
+    bool touched = false;
+};
+
+Game* game = nullptr;
+
+EM_BOOL OnAnimationFrame(double timeMs, void*) {
+    Game& g = *game;
+    // Nothing is drawn until the sheets have come: the first frame shown is the game's first.
+    if (g.backend.Loading()) return EM_TRUE;
+    app::CallbackTimes::Shared().Begin();
+    const int steps = g.pacing.StepsFor(timeMs / 1000.0);
+    for (int i = 0; i < steps; ++i) {
+        g.engine->Step(i + 1 == steps);
+        if (!g.touched && g.engine->input().pointerDown) {
+            g.touched = true;
+            app::TellPage("first-input");
+        }
+    }
+    if (steps > 0 && !g.drawn && g.engine->FrameDrawn()) {
+        g.drawn = true;
+        app::TellPage("first-frame");
+    }
+    app::CallbackTimes::Shared().End();
+    return EM_TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::WebOptions options;
+    std::string error;
+    if (!app::ParseWebOptions(argc, argv, options, error)) {
+        app::TellPage("failed The page's settings are wrong: " + error);
+        return 2;
+    }
+    mkdir(engine::WebPlatform::kDataPath, 0755);
+    game = new Game();
+    if (!game->backend.Start()) return 1;
+    game->platform.SetAds(options.ads);
+    game->platform.SetNetworkOverride(options.network);
+    game->prefs = std::make_unique<engine::PrefsStore>(game->storage);
+    game->prefs->Load();
+    const std::uint64_t seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
+    game->engine = std::make_unique<engine::Engine>(game->backend, game->platform, *game->prefs, seed);
+    app::InspectEngine(game->engine.get());
+    content::InstallArt(*game->engine);
+    game->engine->SetSceneBuilder(content::BuildGameScene);
+    game->engine->LoadScene();
+    // A hidden page may be thrown away without another frame: the background notice (and the
+    // save it brings) is taken at once.
+    game->backend.OnHidden([] {
+        game->engine->Step(false);
+        game->pacing.Restart();
+    });
+    app::TellPage("started");
+    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+    return 0;
+}

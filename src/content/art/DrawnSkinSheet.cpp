@@ -1,0 +1,9 @@
+#include "content/art/SkinSheet.h"
+
+#include "content/art/SkinPalette.h"
+
+namespace content {
+
+engine::Atlas SkinSheet(int skinIndex, const ArtScale& scale) { return BuildArtAtlas(Skin(skinIndex), scale); }
+
+}  // namespace content

@@ -1,0 +1,33 @@
+#include "engine/web/WebPlatform.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/web/JsCalls.h"
+
+namespace engine {
+
+bool WebPlatform::IsInternetReachable() { return network_ ? *network_ : tz_online() != 0; }
+
+bool WebPlatform::OpenURL(const std::string& url) { return tz_open_url(url.c_str()) != 0; }
+
+std::string WebPlatform::ApplicationIdentifier() { return "com.tazzle.game"; }
+
+ShareResult WebPlatform::Share(const ShareRequest& request) {
+    ShareResult result;
+    if (tz_share(request.body.c_str(), request.subject.c_str(), request.filePath.c_str(), request.mimeType.c_str()) !=
+        0) {
+        result.status = ShareResult::Status::SheetShown;
+    } else {
+        result.status = ShareResult::Status::NoSheet;
+    }
+    return result;
+}
+
+void WebPlatform::LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) {
+    nlohmann::json line;
+    line["event"] = name;
+    for (const auto& [key, value] : params) line["params"][key] = value;
+    tz_log_event(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+}  // namespace engine

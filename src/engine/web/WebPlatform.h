@@ -1,0 +1,37 @@
+// The device's services in a browser: the network as navigator.onLine tells it, addresses
+// opened in a new tab, the Web Share API where the browser has one, events kept for the page.
+// Rewarded videos succeed at once, as in a desktop development run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Platform.h"
+
+namespace engine {
+
+class WebPlatform final : public Platform {
+public:
+    // The folder the game writes into lives in the page's memory (pictures to share).
+    static constexpr const char* kDataPath = "/tazzle";
+
+    bool IsInternetReachable() override;
+    bool IsDesktopDevelopment() override { return true; }
+    bool OpenURL(const std::string& url) override;
+    std::string ApplicationIdentifier() override;
+    std::string PersistentDataPath() override { return kDataPath; }
+    ShareResult Share(const ShareRequest& request) override;
+    void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) override;
+    AdsMode Ads() override { return ads_; }
+
+    void SetAds(AdsMode mode) { ads_ = mode; }
+    void SetNetworkOverride(std::optional<bool> reachable) { network_ = reachable; }
+
+private:
+    AdsMode ads_ = AdsMode::Instant;
+    std::optional<bool> network_;
+};
+
+}  // namespace engine
