@@ -41,6 +41,8 @@ bool ParseWebOptions(int argc, char** argv, WebOptions& options, std::string& er
             options.fast = true;
         } else if (arg == "--new-player") {
             options.newPlayer = true;
+        } else if (arg == "--dev") {
+            options.dev = true;
         } else if (arg == "--seed" && hasValue) {
             std::uint64_t seed = 0;
             const std::string_view v = argv[++i];

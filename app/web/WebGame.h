@@ -16,19 +16,20 @@ class Engine;
 
 namespace app {
 
-// From the page's address: ?seed=S&autoplay=1&fast=1&games=N&newplayer=1&ads=...&network=...
+// From the page's address: ?seed=S&autoplay=1&fast=1&games=N&newplayer=1&dev=1&ads=...&network=...
 struct WebOptions {
     std::optional<std::uint64_t> seed;
     bool autoplay = false;
     bool fast = false;  // the bot unpaced, drawing only now and then
     int games = 3;
     bool newPlayer = false;
+    bool dev = false;  // the developer's keys (A ends the game), as the desktop's --dev
     engine::AdsMode ads = engine::AdsMode::Instant;
     std::optional<bool> network;
 };
 
 // The page hands the options over as arguments: --seed S --autoplay --fast --games N
-// --new-player --ads instant|fail|none --network on|off.
+// --new-player --dev --ads instant|fail|none --network on|off.
 bool ParseWebOptions(int argc, char** argv, WebOptions& options, std::string& error);
 
 // Tells the page's script: "started", "first-frame", "first-input", "summary <line>",

@@ -16,6 +16,7 @@
 #include "engine/web/WebBackend.h"
 #include "engine/web/WebPlatform.h"
 #include "engine/web/WebStorage.h"
+#include "game/game/GameManager.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     mkdir(engine::WebPlatform::kDataPath, 0755);
     game = new Game();
     if (!game->backend.Start()) return 1;
+    tazzle::GameManager::DeveloperShortcuts = options.dev;
     game->platform.SetAds(options.ads);
     game->platform.SetNetworkOverride(options.network);
     game->prefs = std::make_unique<engine::PrefsStore>(game->storage);

@@ -134,6 +134,7 @@
   if (flag('fast')) args.push('--fast');
   if (params.get('games') !== null) args.push('--games', params.get('games'));
   if (flag('newplayer')) args.push('--new-player');
+  if (flag('dev')) args.push('--dev');
   if (params.get('ads') !== null) args.push('--ads', params.get('ads'));
   if (params.get('network') !== null) args.push('--network', params.get('network'));
 

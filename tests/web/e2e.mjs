@@ -7,11 +7,12 @@
 //     node tests/web/e2e.mjs SITE_DIR DESKTOP_BINARY OUT_DIR
 //
 // Skipped, with one line, only where the browser cannot start.
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { drag, label, launch, pastTheTutorial, phone, serve, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -24,123 +25,19 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = join(dir, 'chromium');
-    if (existsSync(candidate)) return candidate;
-  }
-  return null;
-}
-
-const server = spawn(process.execPath, [resolve(dirname(fileURLToPath(import.meta.url)), '../../app/web/serve.mjs'), site, String(port)], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ready, failed) => {
-  server.stdout.once('data', ready);
-  server.once('exit', (code) => failed(new Error(`the page server stopped (${code})`)));
-});
-
-const executablePath = findChromium();
-let browser = null;
-try {
-  if (!executablePath) throw new Error('no chromium on the PATH');
-  const args = ['--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--no-first-run'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, headless: true, args, timeout: 30000 });
-} catch (error) {
-  console.log(`skipped: the browser cannot start here (${String(error.message).split('\n')[0]})`);
-  server.kill();
+const server = await serve(site, port);
+const { browser, why } = await launch();
+if (!browser) {
+  console.log(`skipped: the browser cannot start here (${why})`);
+  server.stop();
   process.exit(0);
-}
-
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-
-// The page's own view of itself, and where a control or board point is in CSS pixels.
-async function started(page) {
-  await page.waitForFunction(() => window.tazzle && (window.tazzle.firstFrameMs !== null || window.tazzle.failed),
-                             null, { timeout: 30000 });
-  return page.evaluate(() => window.tazzle);
-}
-async function locate(page, name) {
-  return page.evaluate((n) => {
-    const bytes = Module.lengthBytesUTF8(n) + 1;
-    const p = Module._malloc(bytes);
-    Module.stringToUTF8(n, p, bytes);
-    const out = Module._malloc(8);
-    const found = Module._tz_locate(p, out);
-    const x = Module.HEAPF32[out >> 2], y = Module.HEAPF32[(out >> 2) + 1];
-    Module._free(p);
-    Module._free(out);
-    if (!found) return null;
-    const canvas = document.getElementById('canvas');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left + x * r.width / canvas.width, y: r.top + y * r.height / canvas.height };
-  }, name);
-}
-async function worldPoint(page, wx, wy) {
-  return page.evaluate(([a, b]) => {
-    const out = Module._malloc(8);
-    Module._tz_world_point(a, b, out);
-    const x = Module.HEAPF32[out >> 2], y = Module.HEAPF32[(out >> 2) + 1];
-    Module._free(out);
-    const canvas = document.getElementById('canvas');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left + x * r.width / canvas.width, y: r.top + y * r.height / canvas.height };
-  }, [wx, wy]);
-}
-async function label(page, name) {
-  return page.evaluate((n) => {
-    const bytes = Module.lengthBytesUTF8(n) + 1;
-    const p = Module._malloc(bytes);
-    Module.stringToUTF8(n, p, bytes);
-    const s = Module._tz_label(p);
-    Module._free(p);
-    if (!s) return null;
-    const text = Module.UTF8ToString(s);
-    Module._free(s);
-    return text;
-  }, name);
-}
-async function waitFor(page, name, timeout = 10000) {
-  const until = Date.now() + timeout;
-  while (Date.now() < until) {
-    const at = await locate(page, name);
-    if (at) return at;
-    await page.waitForTimeout(100);
-  }
-  return null;
-}
-async function tap(page, name) {
-  const at = await waitFor(page, name);
-  if (!at) return false;
-  await page.touchscreen.tap(at.x, at.y);
-  return true;
-}
-// A finger from the waiting piece up into the board, as touch events.
-async function drag(page, cdp, from, to) {
-  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 8, radiusY: 8, force: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
-  const steps = 12;
-  for (let i = 1; i <= steps; i++) {
-    const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
-    await page.waitForTimeout(16);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
 // ---- a player's first minutes, a reload, and a second tab ------------------------------------
 
 {
   const context = await browser.newContext(phone);
-  // A player who has done the tutorial: only then can every number be dealt.
-  await context.addInitScript(() => {
-    if (localStorage.getItem('tazzle:prefs.json') === null) {
-      localStorage.setItem('tazzle:prefs.json', JSON.stringify({ ints: { TipStatus: 3 }, strings: {} }));
-    }
-  });
+  await pastTheTutorial(context);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -148,6 +45,7 @@ async function drag(page, cdp, from, to) {
   const first = await started(page);
   check(!first.failed, `the page starts (${first.failed || first.renderer})`);
   console.log(`first frame after ${first.firstFrameMs.toFixed(0)} ms`);
+  await page.waitForTimeout(1000);  // the daily bonus opens first
   await page.screenshot({ path: join(outDir, 'web-daily-bonus.png') });
 
   check(await tap(page, 'CollectButton'), 'the daily bonus is collected by a tap');
@@ -194,6 +92,70 @@ async function drag(page, cdp, from, to) {
   await context.close();
 }
 
+// ---- the same picture: the metainfo's scripted game in the page and on the desktop ------------
+
+// The desktop's picture of a scripted game beside the page's, played by touch: the same seed
+// gives the same board, so only the rasterising of text may differ. A blending or sheet fault
+// (a translucent sprite drawn opaque, a wrong region) changes whole areas.
+if (desktop && existsSync(desktop)) {
+  const data = resolve(dirname(fileURLToPath(import.meta.url)), '../../data');
+  const script = readFileSync(join(data, 'screenshot.script'), 'utf8').split('\n')
+    .filter((l) => l.trim() && !l.startsWith('#')).map((l) => l.trim().split(/\s+/));
+  const folder = mkdtempSync(join(tmpdir(), 'tazzle-web-e2e-'));
+  const desktopShot = join(outDir, 'desktop-720x1280.png');
+  // The start the metainfo's picture is made from.
+  copyFileSync(join(data, 'screenshot-prefs.json'), join(folder, 'prefs.json'));
+  execFileSync(desktop, ['--data-dir', folder, '--seed', '4', '--window', '720x1280', '--frames', '260', '--script',
+                         join(data, 'screenshot.script'), '--screenshot', desktopShot],
+               { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+                 stdio: ['ignore', 'ignore', 'inherit'] });
+  rmSync(folder, { recursive: true, force: true });
+
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, hasTouch: true,
+                                             isMobile: true });
+  const prefs = readFileSync(join(data, 'screenshot-prefs.json'), 'utf8');
+  await context.addInitScript((doc) => {
+    if (localStorage.getItem('tazzle:prefs.json') === null) localStorage.setItem('tazzle:prefs.json', doc);
+  }, prefs);
+  const page = await context.newPage();
+  await page.goto(`${base}?seed=4`);
+  await started(page);
+  await page.waitForTimeout(1000);
+  const cdp = await context.newCDPSession(page);
+  let down = null;
+  for (const [, kind, a, b] of script) {
+    if (kind === 'click') await tap(page, a);
+    if (kind === 'click') await page.waitForTimeout(600);
+    if (kind === 'down') down = [Number(a), Number(b)];
+    if (kind === 'up') {
+      await drag(page, cdp, await worldPoint(page, down[0], down[1]), await worldPoint(page, Number(a), Number(b)));
+      await page.waitForTimeout(1200);
+    }
+  }
+  await page.waitForTimeout(1000);
+  const webShot = join(outDir, 'web-720x1280.png');
+  await page.locator('#canvas').screenshot({ path: webShot });
+  const differing = await page.evaluate(async ([one, two]) => {
+    const pixels = async (b64) => {
+      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const a = await pixels(one), b = await pixels(two);
+    if (a.width !== b.width || a.height !== b.height) return 1;
+    let n = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+      if (Math.abs(a.data[i] - b.data[i]) > 30 || Math.abs(a.data[i + 1] - b.data[i + 1]) > 30 ||
+          Math.abs(a.data[i + 2] - b.data[i + 2]) > 30) n++;
+    }
+    return n / (a.width * a.height);
+  }, [readFileSync(webShot).toString('base64'), readFileSync(desktopShot).toString('base64')]);
+  check(differing < 0.03, `the page draws the desktop's picture of the same game (${(differing * 100).toFixed(2)} % of the pixels differ, text mostly)`);
+  await context.close();
+}
+
 // ---- the same rules: the bot in the page and on the desktop -----------------------------------
 
 if (desktop && existsSync(desktop)) {
@@ -213,5 +175,5 @@ if (desktop && existsSync(desktop)) {
 }
 
 await browser.close();
-server.kill();
+server.stop();
 process.exit(failures === 0 ? 0 : 1);

@@ -62,7 +62,11 @@ void WebBackend::FromPage(int code, float x, float y, int key) {
             break;
         case kKey:
             event.kind = Kind::Key;
-            event.key = key == 1 ? KeyCode::Escape : key == 3 ? KeyCode::Space : key == 4 ? KeyCode::Return : KeyCode::None;
+            event.key = key == 1   ? KeyCode::Escape
+                        : key == 2 ? KeyCode::A
+                        : key == 3 ? KeyCode::Space
+                        : key == 4 ? KeyCode::Return
+                                   : KeyCode::None;
             break;
         case kHidden:
             event.kind = Kind::Background;

@@ -90,7 +90,9 @@ mergeInto(LibraryManager.library, {
       var url = name.replace(/\.png$/, '.webp');
       fetchPicture(url)
         .then(function (blob) {
-          return createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+          // Drawn premultiplied, as the blending expects: a picture's own option decides, since
+          // WebGL's unpack flags do not apply to it.
+          return createImageBitmap(blob, { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' });
         })
         .then(function (bitmap) {
           // Only the latest sheet asked for under this id is shown.
@@ -519,6 +521,7 @@ mergeInto(LibraryManager.library, {
       if (e.key === 'Escape' || e.key === 'Backspace') { Module._tz_input(3, 0, 0, 1); e.preventDefault(); }
       else if (e.key === ' ') { Module._tz_input(3, 0, 0, 3); e.preventDefault(); }
       else if (e.key === 'Enter') { Module._tz_input(3, 0, 0, 4); e.preventDefault(); }
+      else if (e.key === 'a' || e.key === 'A') Module._tz_input(3, 0, 0, 2);
     });
     // Saved on both: a phone may kill a hidden page without a pagehide.
     document.addEventListener('visibilitychange', function () {

@@ -1,0 +1,128 @@
+// What the browser tests share: the page server, Debian's chromium, and the page's own view of
+// itself (where a control or a board point is, what a label says), in CSS pixels.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+export function findChromium() {
+  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = join(dir, 'chromium');
+    if (existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+
+// Serves `site` on 127.0.0.1:port until `stop` is called.
+export async function serve(site, port) {
+  const server = spawn(process.execPath, [resolve(dirname(fileURLToPath(import.meta.url)), '../../app/web/serve.mjs'),
+                                          site, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((ready, failed) => {
+    server.stdout.once('data', ready);
+    server.once('exit', (code) => failed(new Error(`the page server stopped (${code})`)));
+  });
+  return { stop: () => server.kill() };
+}
+
+// Debian's chromium (or $CHROMIUM), headless, drawing WebGL on the CPU where there is no GPU;
+// null with the reason when it cannot start.
+export async function launch() {
+  const executablePath = findChromium();
+  if (!executablePath) return { browser: null, why: 'no chromium on the PATH' };
+  const args = ['--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--no-first-run'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  try {
+    return { browser: await chromium.launch({ executablePath, headless: true, args, timeout: 30000 }) };
+  } catch (error) {
+    return { browser: null, why: String(error.message).split('\n')[0] };
+  }
+}
+
+// A player who has done the tutorial: only then can every number be dealt.
+export async function pastTheTutorial(context) {
+  await context.addInitScript(() => {
+    if (localStorage.getItem('tazzle:prefs.json') === null) {
+      localStorage.setItem('tazzle:prefs.json', JSON.stringify({ ints: { TipStatus: 3 }, strings: {} }));
+    }
+  });
+}
+
+// The page's own view of itself, and where a control or board point is in CSS pixels.
+export async function started(page) {
+  await page.waitForFunction(() => window.tazzle && (window.tazzle.firstFrameMs !== null || window.tazzle.failed),
+                             null, { timeout: 30000 });
+  return page.evaluate(() => window.tazzle);
+}
+export async function locate(page, name) {
+  return page.evaluate((n) => {
+    const bytes = Module.lengthBytesUTF8(n) + 1;
+    const p = Module._malloc(bytes);
+    Module.stringToUTF8(n, p, bytes);
+    const out = Module._malloc(8);
+    const found = Module._tz_locate(p, out);
+    const x = Module.HEAPF32[out >> 2], y = Module.HEAPF32[(out >> 2) + 1];
+    Module._free(p);
+    Module._free(out);
+    if (!found) return null;
+    const canvas = document.getElementById('canvas');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + x * r.width / canvas.width, y: r.top + y * r.height / canvas.height };
+  }, name);
+}
+export async function worldPoint(page, wx, wy) {
+  return page.evaluate(([a, b]) => {
+    const out = Module._malloc(8);
+    Module._tz_world_point(a, b, out);
+    const x = Module.HEAPF32[out >> 2], y = Module.HEAPF32[(out >> 2) + 1];
+    Module._free(out);
+    const canvas = document.getElementById('canvas');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + x * r.width / canvas.width, y: r.top + y * r.height / canvas.height };
+  }, [wx, wy]);
+}
+export async function label(page, name) {
+  return page.evaluate((n) => {
+    const bytes = Module.lengthBytesUTF8(n) + 1;
+    const p = Module._malloc(bytes);
+    Module.stringToUTF8(n, p, bytes);
+    const s = Module._tz_label(p);
+    Module._free(p);
+    if (!s) return null;
+    const text = Module.UTF8ToString(s);
+    Module._free(s);
+    return text;
+  }, name);
+}
+export async function waitFor(page, name, timeout = 10000) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    const at = await locate(page, name);
+    if (at) return at;
+    await page.waitForTimeout(100);
+  }
+  return null;
+}
+export async function tap(page, name) {
+  const at = await waitFor(page, name);
+  if (!at) return false;
+  await page.touchscreen.tap(at.x, at.y);
+  return true;
+}
+// A finger from the waiting piece up into the board, as touch events.
+export async function drag(page, cdp, from, to) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 8, radiusY: 8, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  const steps = 12;
+  for (let i = 1; i <= steps; i++) {
+    const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+    await page.waitForTimeout(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
