@@ -29,6 +29,7 @@ struct Game {
     engine::FixedStep pacing;
     bool drawn = false;
     bool touched = false;
+    bool stepping = false;
 };
 
 Game* game = nullptr;
@@ -39,6 +40,7 @@ EM_BOOL OnAnimationFrame(double timeMs, void*) {
     if (g.backend.Loading()) return EM_TRUE;
     app::CallbackTimes::Shared().Begin();
     const int steps = g.pacing.StepsFor(timeMs / 1000.0);
+    g.stepping = true;
     for (int i = 0; i < steps; ++i) {
         g.engine->Step(i + 1 == steps);
         if (!g.touched && g.engine->input().pointerDown) {
@@ -46,6 +48,7 @@ EM_BOOL OnAnimationFrame(double timeMs, void*) {
             app::TellPage("first-input");
         }
     }
+    g.stepping = false;
     if (steps > 0 && !g.drawn && g.engine->FrameDrawn()) {
         g.drawn = true;
         app::TellPage("first-frame");
@@ -79,7 +82,9 @@ int main(int argc, char** argv) {
     game->engine->LoadScene();
     // A hidden page may be thrown away without another frame: the background notice (and the
     // save it brings) is taken at once.
+    // A frame still running when the page hides takes the notice at the next one.
     game->backend.OnHidden([] {
+        if (game->stepping) return;
         game->engine->Step(false);
         game->pacing.Restart();
     });

@@ -13,7 +13,7 @@
   var message = document.getElementById('message');
   var summaryBox = document.getElementById('summary');
 
-  // What tests and measurements read.
+  // What tests and measurements read; times are milliseconds from the start of the page's load.
   var state = window.tazzle = {
     startedAt: startedAt, firstFrameMs: null, firstInputMs: null, summary: null, failed: null,
     held: false, renderer: null, events: [],
@@ -108,7 +108,7 @@
       var kind = space < 0 ? what : what.slice(0, space);
       var rest = space < 0 ? '' : what.slice(space + 1);
       if (kind === 'first-frame') {
-        state.firstFrameMs = performance.now() - startedAt;
+        state.firstFrameMs = performance.now();
         state.renderer = Module.tazzleRenderer || null;
         cover.classList.add('gone');
         canvas.focus();
@@ -117,7 +117,7 @@
           ['sheet-0.webp', 'sheet-1.webp'].forEach(function (u) { if (!sheetsAsked[u]) fetch(u).catch(function () {}); });
         }, 1000);
       } else if (kind === 'first-input') {
-        state.firstInputMs = performance.now() - startedAt;
+        state.firstInputMs = performance.now();
       } else if (kind === 'summary') {
         state.summary = rest;
         summaryBox.textContent = rest;

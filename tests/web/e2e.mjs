@@ -72,23 +72,110 @@ if (!browser) {
   check(score > 0, `dragging pieces by touch raises the score (${score} after ${drops} drops)`);
   await page.screenshot({ path: join(outDir, 'web-game.png') });
 
-  // A second tab on the same saved game waits for this one.
-  const second = await context.newPage();
-  await second.goto(`${base}?seed=4`);
-  await second.waitForFunction(() => window.tazzle && window.tazzle.held, null, { timeout: 10000 }).catch(() => {});
-  check(await second.evaluate(() => window.tazzle.held && window.tazzle.firstFrameMs === null),
-        'a second tab says the game is open elsewhere and does not start');
-  await second.screenshot({ path: join(outDir, 'web-second-tab.png') });
-  await second.close();
+  // Hidden, the page saves at once: a phone may throw a hidden page away without a word.
+  const saved = await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    const doc = JSON.parse(localStorage.getItem('tazzle:prefs.json'));
+    Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return doc.ints.LastScore;
+  });
+  check(saved === score, `hiding the page saves the game at once (score ${saved} stored, ${score} shown)`);
 
   // The saved game survives a reload, and is offered back.
-  await page.waitForTimeout(600);
   await page.reload();
   const again = await started(page);
   check(!again.failed, 'the page starts again after a reload');
   check((await waitFor(page, 'ResumeButton')) !== null, 'after the reload the saved game is offered back');
   await page.screenshot({ path: join(outDir, 'web-e2e.png') });
+
+  // A second tab on the same saved game waits for this one, and starts when it is closed.
+  const second = await context.newPage();
+  second.on('pageerror', (e) => errors.push(e.message));
+  await second.goto(`${base}?seed=4`);
+  await second.waitForFunction(() => window.tazzle && window.tazzle.held, null, { timeout: 10000 }).catch(() => {});
+  check(await second.evaluate(() => window.tazzle.held && window.tazzle.firstFrameMs === null),
+        'a second tab says the game is open elsewhere and does not start');
+  await second.screenshot({ path: join(outDir, 'web-second-tab.png') });
+  await page.close();
+  const took = await started(second);
+  check(!took.failed && took.firstFrameMs !== null, 'the second tab starts the game once the first is closed');
+  check((await waitFor(second, 'ResumeButton')) !== null, 'and offers the first tab\'s game back');
+  await context.close();
   check(errors.length === 0, `no script errors (${errors.join('; ')})`);
+}
+
+// ---- sharing: the browser's sheet where it has one, else the game's address to pass on ----------
+
+{
+  const context = await browser.newContext(phone);
+  await pastTheTutorial(context);
+  const page = await context.newPage();
+  await page.goto(`${base}?seed=4`);
+  await started(page);
+  await page.waitForTimeout(1000);
+  await tap(page, 'CloseButton');
+  await page.waitForTimeout(600);
+  const hasSheet = await page.evaluate(() => typeof navigator.share === 'function');
+  await tap(page, 'ShareButton');
+  await page.waitForTimeout(500);
+  const notice = (await label(page, 'SaveNoticeText')) || '';
+  if (hasSheet) {
+    check(!notice.startsWith('Could not share'), `the share sheet is asked for (${notice})`);
+  } else {
+    check(notice === "No share sheet here. The game's page:\nhttps://play.google.com/store/apps/details?id=com.tazzle.game",
+          `without a share sheet the game's address is given (${JSON.stringify(notice)})`);
+  }
+  await page.screenshot({ path: join(outDir, 'web-share.png') });
+  await context.close();
+}
+
+// ---- saved data in trouble: unreadable, or no room left --------------------------------------
+
+{
+  const context = await browser.newContext(phone);
+  // An unreadable document with a good one before it, as a crash in the middle of a write could
+  // leave it (once: not again at the reload).
+  await context.addInitScript(() => {
+    if (localStorage.getItem('tazzle:arranged') !== null) return;
+    localStorage.setItem('tazzle:arranged', '1');
+    localStorage.setItem('tazzle:prefs.json', '{"ints": {"coin": 9');
+    localStorage.setItem('tazzle:prefs.json.bak', JSON.stringify({ ints: { TipStatus: 3, coin: 123 }, strings: {} }));
+  });
+  const page = await context.newPage();
+  await page.goto(`${base}?seed=4`);
+  await started(page);
+  await page.waitForTimeout(300);
+  check((await label(page, 'CoinText')) === '123', `an unreadable save gives way to the one before it (coins ${await label(page, 'CoinText')})`);
+  check(await page.evaluate(() => localStorage.getItem('tazzle:prefs.json.corrupt')) === '{"ints": {"coin": 9',
+        'the unreadable save is kept aside, not lost');
+  check(((await label(page, 'SaveNoticeText')) || '').startsWith('Your saved data could not be read'),
+        'and the player is told');
+
+  // No room left: the game says so and plays on; once there is room, it saves again.
+  await page.waitForTimeout(4500);
+  await page.evaluate(() => {
+    let i = 0;
+    for (const size of [262144, 8192, 256]) {
+      const block = 'x'.repeat(size);
+      for (;;) {
+        try { localStorage.setItem(`tazzle:filler-${i++}`, block); } catch (e) { break; }
+      }
+    }
+  });
+  await tap(page, 'CollectButton');
+  await page.waitForTimeout(1200);
+  check((await label(page, 'SaveNoticeText')) === 'Could not save your game', 'a full storage is told, not hidden');
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.coin);
+  check(stored !== undefined, `what was saved before is still there (coins ${stored})`);
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('tazzle:filler-')) localStorage.removeItem(key);
+  });
+  await tap(page, 'PlayButton');
+  await page.waitForTimeout(1500);
+  const after = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.coin);
+  check(after === Number(await label(page, 'CoinText')), `with room again the game is saved (coins ${after})`);
   await context.close();
 }
 

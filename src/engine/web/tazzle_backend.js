@@ -525,7 +525,12 @@ mergeInto(LibraryManager.library, {
     });
     // Saved on both: a phone may kill a hidden page without a pagehide.
     document.addEventListener('visibilitychange', function () {
-      Module._tz_input(document.visibilityState === 'hidden' ? 4 : 5, 0, 0, 0);
+      var hidden = document.visibilityState === 'hidden';
+      // A hidden page's music would go on playing over whatever the phone shows next.
+      if (TZ.audio) {
+        if (hidden) TZ.audio.suspend(); else TZ.audio.resume();
+      }
+      Module._tz_input(hidden ? 4 : 5, 0, 0, 0);
     });
     window.addEventListener('pagehide', function () { Module._tz_input(4, 0, 0, 0); });
     window.addEventListener('pageshow', function (e) {

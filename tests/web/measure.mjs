@@ -1,0 +1,82 @@
+// The figures of the browser build: the bytes a phone downloads (compressed as served), the
+// time from the start of the load to the first drawn frame and to the first touch the game
+// takes, and the main-thread time of the animation callback while the bot plays paced at
+// 1080 x 1920.
+//
+//     node tests/web/measure.mjs SITE_DIR [SECONDS_OF_BOT_PLAY] [SEED]
+import { get } from 'node:http';
+import { resolve } from 'node:path';
+import { launch, serve, started } from './page.mjs';
+
+const site = resolve(process.argv[2]);
+const seconds = Number(process.argv[3] || 60);
+const seed = Number(process.argv[4] || 3);
+const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8797);
+const base = `http://127.0.0.1:${port}/`;
+const server = await serve(site, port);
+const { browser, why } = await launch();
+if (!browser) {
+  console.log(`skipped: the browser cannot start here (${why})`);
+  server.stop();
+  process.exit(0);
+}
+
+function served(name) {
+  return new Promise((done, failed) => {
+    get(base + name, { headers: { 'Accept-Encoding': 'gzip' } }, (response) => {
+      let bytes = 0;
+      response.on('data', (chunk) => { bytes += chunk.length; });
+      response.on('end', () => done(bytes));
+    }).on('error', failed);
+  });
+}
+const files = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.ttf', 'font-regular.ttf', 'sheet-0.webp',
+               'sheet-1.webp', 'tazzle-bot.js', 'tazzle-bot.wasm'];
+const sizes = {};
+for (const f of files) sizes[f] = await served(f);
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+const firstVisit = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.ttf', 'font-regular.ttf',
+                    'sheet-0.webp'].reduce((a, f) => a + sizes[f], 0);
+console.log('served (gzip where it helps): ' + files.map((f) => `${f} ${kb(sizes[f])}`).join(', '));
+console.log(`a first visit downloads ${(firstVisit / 1048576).toFixed(2)} MB; the other skin's sheet adds ${kb(sizes['sheet-1.webp'])} after the first frame`);
+
+// Fresh loads at 390 x 844, a finger tapping the screen every 10 ms from the first moment.
+const frames = [], touches = [];
+for (let i = 0; i < 5; i++) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+                                             isMobile: true });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await page.goto(`${base}?seed=${seed}`, { waitUntil: 'commit' });
+  let taken = null;
+  const until = Date.now() + 15000;
+  while (Date.now() < until) {
+    const point = [{ x: 195, y: 600, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
+    taken = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
+    if (taken) break;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  const state = await started(page);
+  frames.push(state.firstFrameMs);
+  touches.push(taken);
+  await context.close();
+}
+const list = (v) => v.map((x) => (x === null ? 'none' : x.toFixed(0))).join(', ');
+console.log(`first frame after ${list(frames)} ms; first touch taken after ${list(touches)} ms (five fresh loads, 390 x 844 at 3)`);
+
+// The bot, paced, at 1080 x 1920.
+{
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  await page.goto(`${base}?autoplay=1&seed=${seed}&games=1000`);
+  await started(page);
+  await page.waitForTimeout(seconds * 1000);
+  const times = await page.evaluate(() => window.tazzle.callbackTimes());
+  const surface = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  console.log(`the bot's paced play at ${surface.join(' x ')} for ${seconds} s: ${times.count} callbacks, main thread p50 ${times.p50.toFixed(2)} ms, p99 ${times.p99.toFixed(2)} ms, max ${times.max.toFixed(1)} ms`);
+  await context.close();
+}
+await browser.close();
+server.stop();
