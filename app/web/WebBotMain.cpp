@@ -54,11 +54,7 @@ constexpr int kFastFramesPerYield = 600;
 
 int main(int argc, char** argv) {
     app::WebOptions options;
-    std::string error;
-    if (!app::ParseWebOptions(argc, argv, options, error)) {
-        app::TellPage("failed The page's settings are wrong: " + error);
-        return 2;
-    }
+    if (!app::TakeWebOptions(argc, argv, options)) return 2;
     mkdir("/tmp", 0755);
     static engine::WebBackend device;
     if (!device.Start()) return 1;

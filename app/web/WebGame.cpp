@@ -92,6 +92,13 @@ EM_JS(void, tz_tell_page, (const char* what), {
 
 void TellPage(const std::string& what) { tz_tell_page(what.c_str()); }
 
+bool TakeWebOptions(int argc, char** argv, WebOptions& options) {
+    std::string error;
+    if (ParseWebOptions(argc, argv, options, error)) return true;
+    TellPage("failed The page's settings are wrong: " + error);
+    return false;
+}
+
 void InspectEngine(engine::Engine* engine) { inspected = engine; }
 
 CallbackTimes& CallbackTimes::Shared() {

@@ -31,6 +31,8 @@ struct WebOptions {
 // The page hands the options over as arguments: --seed S --autoplay --fast --games N
 // --new-player --dev --ads instant|fail|none --network on|off.
 bool ParseWebOptions(int argc, char** argv, WebOptions& options, std::string& error);
+// The same, telling the page what is wrong when something is.
+bool TakeWebOptions(int argc, char** argv, WebOptions& options);
 
 // Tells the page's script: "started", "first-frame", "first-input", "summary <line>",
 // "failed <why>".

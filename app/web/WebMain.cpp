@@ -61,11 +61,7 @@ EM_BOOL OnAnimationFrame(double timeMs, void*) {
 
 int main(int argc, char** argv) {
     app::WebOptions options;
-    std::string error;
-    if (!app::ParseWebOptions(argc, argv, options, error)) {
-        app::TellPage("failed The page's settings are wrong: " + error);
-        return 2;
-    }
+    if (!app::TakeWebOptions(argc, argv, options)) return 2;
     mkdir(engine::WebPlatform::kDataPath, 0755);
     game = new Game();
     if (!game->backend.Start()) return 1;

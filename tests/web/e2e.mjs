@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, launch, pastTheTutorial, phone, serve, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, pastTheTutorial, phone, openBrowser, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -25,13 +25,7 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-const server = await serve(site, port);
-const { browser, why } = await launch();
-if (!browser) {
-  console.log(`skipped: the browser cannot start here (${why})`);
-  server.stop();
-  process.exit(0);
-}
+const { server, browser } = await openBrowser(site, port);
 
 // ---- a player's first minutes, a reload, and a second tab ------------------------------------
 
@@ -50,6 +44,9 @@ if (!browser) {
 
   check(await tap(page, 'CollectButton'), 'the daily bonus is collected by a tap');
   check(await tap(page, 'PlayButton'), 'Play is tapped');
+  // A browser lets a page make sound only after a gesture: the first touch starts it.
+  const sound = await page.evaluate(() => ({ state: TZ.audio && TZ.audio.state, clips: Object.keys(TZ.buffers).length }));
+  check(sound.state === 'running' && sound.clips > 0, `sound plays after the first touch (${JSON.stringify(sound)})`);
   const input = await page.evaluate(() => window.tazzle.firstInputMs);
   check(input !== null, `the first touch is taken (${input && input.toFixed(0)} ms after the start)`);
   await page.waitForTimeout(800);

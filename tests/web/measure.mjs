@@ -6,20 +6,14 @@
 //     node tests/web/measure.mjs SITE_DIR [SECONDS_OF_BOT_PLAY] [SEED]
 import { get } from 'node:http';
 import { resolve } from 'node:path';
-import { launch, serve, started } from './page.mjs';
+import { openBrowser, started } from './page.mjs';
 
 const site = resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 60);
 const seed = Number(process.argv[4] || 3);
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8797);
 const base = `http://127.0.0.1:${port}/`;
-const server = await serve(site, port);
-const { browser, why } = await launch();
-if (!browser) {
-  console.log(`skipped: the browser cannot start here (${why})`);
-  server.stop();
-  process.exit(0);
-}
+const { server, browser } = await openBrowser(site, port);
 
 function served(name) {
   return new Promise((done, failed) => {

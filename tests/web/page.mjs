@@ -25,6 +25,8 @@ export async function serve(site, port) {
     server.stdout.once('data', ready);
     server.once('exit', (code) => failed(new Error(`the page server stopped (${code})`)));
   });
+  // Not left behind by a test that fails half way.
+  process.on('exit', () => server.kill());
   return { stop: () => server.kill() };
 }
 
@@ -41,6 +43,19 @@ export async function launch() {
   } catch (error) {
     return { browser: null, why: String(error.message).split('\n')[0] };
   }
+}
+
+// The page served on `port` and the browser, or, where the browser cannot start, the one line
+// that says so and the end of the run.
+export async function openBrowser(site, port) {
+  const server = await serve(site, port);
+  const { browser, why } = await launch();
+  if (!browser) {
+    console.log(`skipped: the browser cannot start here (${why})`);
+    server.stop();
+    process.exit(0);
+  }
+  return { server, browser };
 }
 
 // A player who has done the tutorial: only then can every number be dealt.
@@ -110,7 +125,10 @@ export async function waitFor(page, name, timeout = 10000) {
 export async function tap(page, name) {
   const at = await waitFor(page, name);
   if (!at) return false;
-  await page.touchscreen.tap(at.x, at.y);
+  // A page without touch (a desktop browser) is clicked instead.
+  const touch = await page.evaluate(() => navigator.maxTouchPoints > 0);
+  if (touch) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
   return true;
 }
 // A finger from the waiting piece up into the board, as touch events.

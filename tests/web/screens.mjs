@@ -5,18 +5,12 @@
 //     node tests/web/screens.mjs SITE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { drag, launch, pastTheTutorial, serve, started, tap, worldPoint } from './page.mjs';
+import { drag, pastTheTutorial, openBrowser, started, tap, worldPoint } from './page.mjs';
 
 const [site, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8798);
 mkdirSync(outDir, { recursive: true });
-const server = await serve(site, port);
-const { browser, why } = await launch();
-if (!browser) {
-  console.log(`skipped: the browser cannot start here (${why})`);
-  server.stop();
-  process.exit(0);
-}
+const { server, browser } = await openBrowser(site, port);
 
 const sizes = [{ name: '1080x1920', width: 360, height: 640 }, { name: '390x844', width: 390, height: 844 }];
 for (const size of sizes) {
