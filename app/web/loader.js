@@ -110,6 +110,8 @@
       if (kind === 'first-frame') {
         state.firstFrameMs = performance.now();
         state.renderer = Module.tazzleRenderer || null;
+        // A sheet that did not come leaves the game without its pictures: the message stays.
+        if (state.failed) return;
         cover.classList.add('gone');
         canvas.focus();
         // The other skin's sheet, ready for a switch.

@@ -48,7 +48,7 @@ const { server, browser } = await openBrowser(site, port);
   const sound = await page.evaluate(() => ({ state: TZ.audio && TZ.audio.state, clips: Object.keys(TZ.buffers).length }));
   check(sound.state === 'running' && sound.clips > 0, `sound plays after the first touch (${JSON.stringify(sound)})`);
   const input = await page.evaluate(() => window.tazzle.firstInputMs);
-  check(input !== null, `the first touch is taken (${input && input.toFixed(0)} ms after the start)`);
+  check(input !== null, 'the game takes the first touch');
   await page.waitForTimeout(800);
 
   const cdp = await context.newCDPSession(page);
@@ -101,6 +101,46 @@ const { server, browser } = await openBrowser(site, port);
   check((await waitFor(second, 'ResumeButton')) !== null, 'and offers the first tab\'s game back');
   await context.close();
   check(errors.length === 0, `no script errors (${errors.join('; ')})`);
+}
+
+// ---- closed in the middle of a move, again and again ------------------------------------------
+
+// The page closed just after a drop, while the piece lands and merges, or once the board has
+// settled, in turn; each start after it must show the game the storage holds, and offer it back.
+{
+  const context = await browser.newContext(phone);
+  await pastTheTutorial(context);
+  let page = await context.newPage();
+  await page.goto(`${base}?seed=4`);
+  await started(page);
+  await page.waitForTimeout(1000);
+  await tap(page, 'CollectButton');
+  await tap(page, 'PlayButton');
+  await page.waitForTimeout(800);
+  const targets = [[0.575, 3.8], [3.275, 3.8], [1.925, 3.8], [0.0, 3.8], [1.25, 3.0], [2.6, 3.0], [1.925, 2.6],
+                   [0.575, 2.2]];
+  let consistent = true;
+  let offered = true;
+  const seen = [];
+  for (let i = 0; i < targets.length; i++) {
+    const cdp = await context.newCDPSession(page);
+    await drag(page, cdp, await worldPoint(page, 1.925, -1.59), await worldPoint(page, targets[i][0], targets[i][1]));
+    await page.waitForTimeout(i % 2 === 0 ? 120 : 2000);
+    await page.close();
+    page = await context.newPage();
+    await page.goto(`${base}?seed=4`);
+    await started(page);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.LastScore || 0);
+    offered = offered && (await waitFor(page, 'ResumeButton')) !== null;
+    await tap(page, 'ResumeButton');
+    await page.waitForTimeout(800);
+    const shown = Number((await label(page, 'ScoreText')) || 0);
+    seen.push(`${stored}/${shown}`);
+    consistent = consistent && stored === shown;
+  }
+  check(offered, 'every start after a close in the middle of a move offers the game back');
+  check(consistent, `and shows the score the storage holds (stored/shown: ${seen.join(', ')})`);
+  await context.close();
 }
 
 // ---- sharing: the browser's sheet where it has one, else the game's address to pass on ----------

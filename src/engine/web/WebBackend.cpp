@@ -170,12 +170,10 @@ void WebBackend::AddText(const DrawText& text) {
     const float cx = text.x + text.width * 0.5f;
     const float cy = text.y + text.height * 0.5f;
     const float w = text.width / s;
-    const float h = text.height / s;
     float left = text.align == TextAlign::Left    ? cx - w * 0.5f
                  : text.align == TextAlign::Right ? cx + w * 0.5f - t.blockWidth
                                                   : cx - t.blockWidth * 0.5f;
     float top = cy - t.blockHeight * 0.5f;
-    (void)h;
     if (s == 1.0f) {
         // Whole pixels, so the glyphs are copied rather than resampled.
         left = std::round(left);
