@@ -650,7 +650,8 @@ void BuildScreens(Engine& e, GameObject* canvas) {
     panels->welcomeBack = BuildWelcomeBack(e, canvas);
     panels->dailyBonusPanel = BuildDailyBonus(e, canvas);
     panels->warningPanel = BuildWarning(e, canvas);
-    BuildSurpriseBoxPanel(e, canvas, panels->hudPanel.get());
+    // It shows and hides itself; listed, so that the back key leaves the game behind it alone.
+    panels->otherPopups.emplace_back(BuildSurpriseBoxPanel(e, canvas, panels->hudPanel.get()));
 }
 
 }  // namespace content

@@ -254,6 +254,24 @@ TEST_F(SurpriseBox, TheBackKeyClosesOnlyThePopupAndThePauseCardShowsWholeAfterwa
     EXPECT_TRUE(run->Shown("ResumeButton"));
 }
 
+// Closed with its cross, then the back key while it is still closing: the key must not pause
+// the game behind it, or the popup's own resume would leave it paused with nothing on screen.
+TEST_F(SurpriseBox, TheBackKeyWhileItClosesLeavesTheGameInPlay) {
+    Start();
+    ScoreAndSpawn(600);
+    ASSERT_TRUE(run->Click("SurpriseBox"));
+    run->Step(15);
+    ASSERT_TRUE(run->Click("CloseButton"));
+    run->PressKey(engine::KeyCode::Escape);
+    run->Step(40);
+    EXPECT_FALSE(run->Shown("SurpriseBoxPanel"));
+    EXPECT_TRUE(run->game().IsPlay());
+    EXPECT_FALSE(run->Shown("PausePanel"));
+    run->PressKey(engine::KeyCode::Escape);
+    run->Step(30);
+    EXPECT_TRUE(run->Shown("PausePanel")) << "the back key pauses the game again once the popup is gone";
+}
+
 TEST_F(SurpriseBox, AVideoThatFailsOrIsMissingLeavesTheOfferAndTheBoxFull) {
     for (engine::AdsMode ads : {engine::AdsMode::Fail, engine::AdsMode::None}) {
         run.reset();
