@@ -4,7 +4,8 @@
 //     tazzle_web_sheets OUT_DIR WIDTH HEIGHT
 //
 // Writes OUT_DIR/sheet-0.png (day), OUT_DIR/sheet-1.png (night) and OUT_DIR/PreparedSheets.cpp,
-// the regions of each sheet as code, so the game finds its sprites without reading a file.
+// the regions of each sheet as code, so the game finds its sprites without reading a file; the
+// sheets ship as sheet-N.webp, made from the PNGs by cwebp (scripts/web).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,8 @@ std::string RegionsSource(const engine::Atlas (&sheets)[kSkins]) {
         "    static const std::vector<PreparedSheet> sheets = {\n";
     for (int skin = 0; skin < kSkins; ++skin) {
         const engine::Atlas& a = sheets[skin];
-        out += "        {\"sheet-" + std::to_string(skin) + ".png\", " + std::to_string(a.width) + ", " +
+        // The page loads the sheet as the WebP that cwebp makes of this PNG.
+        out += "        {\"sheet-" + std::to_string(skin) + ".webp\", " + std::to_string(a.width) + ", " +
                std::to_string(a.height) + ",\n         {\n";
         for (const auto& [name, r] : a.regions) {
             out += "             {\"" + name + "\", {" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +

@@ -13,6 +13,7 @@
 #include "AutoPlayer.h"
 #include "BotInputBackend.h"
 #include "FrameStats.h"
+#include "OffscreenSdl.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -33,12 +34,8 @@ enum class Device { Headless, Sdl };
 
 std::unique_ptr<engine::Backend> MakeDevice(Device kind) {
     if (kind == Device::Headless) return std::make_unique<engine::HeadlessBackend>(540, 960);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::SdlOptions options;
-    options.hidden = true;
     std::string error;
-    return engine::SdlBackend::Create(options, error);
+    return tools::CreateOffscreenSdl(540, 960, error);
 }
 
 struct HeavySession {

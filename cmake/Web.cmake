@@ -45,7 +45,6 @@ set(web_link_options
     -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
-    -sMAX_WEBGL_VERSION=2
     --js-library ${web_js_library})
 
 add_executable(tazzle app/web/WebMain.cpp)
@@ -55,36 +54,30 @@ set_target_properties(tazzle PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js_libra
 
 # The bot waits for the browser's next frame in the middle of its own loop: asyncify lets a C++
 # call stack pause for a promise. It costs size and speed, so only this build has it.
-file(GLOB bot_sources CONFIGURE_DEPENDS tools/AutoPlayer.cpp tools/MovePlanner.cpp tools/BoardInvariants.cpp
-     tools/FrameStats.cpp app/FrameClock.cpp)
+set(bot_sources tools/AutoPlayer.cpp tools/MovePlanner.cpp tools/BoardInvariants.cpp app/FrameClock.cpp)
 add_executable(tazzle-bot app/web/WebBotMain.cpp ${bot_sources})
 target_include_directories(tazzle-bot PRIVATE tools)
 target_link_libraries(tazzle-bot PRIVATE tazzle_web_core)
 target_link_options(tazzle-bot PRIVATE ${web_link_options} -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536)
 set_target_properties(tazzle-bot PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js_library})
 
-# The page and what it loads besides the code.
-set(web_page_files app/web/index.html app/web/loader.js)
+# The page and what it loads besides the code, copied into one folder to serve.
 set(web_out ${CMAKE_BINARY_DIR}/site)
 set(web_copies "")
-foreach(file IN LISTS web_page_files)
-  get_filename_component(name ${file} NAME)
-  list(APPEND web_copies ${web_out}/${name})
-  add_custom_command(OUTPUT ${web_out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${web_out}/${name}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/${file} VERBATIM)
-endforeach()
+function(web_copy source name)
+  add_custom_command(OUTPUT ${web_out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_out}/${name}
+                     DEPENDS ${source} VERBATIM)
+  set(web_copies ${web_copies} ${web_out}/${name} PARENT_SCOPE)
+endfunction()
+web_copy(${CMAKE_SOURCE_DIR}/app/web/index.html index.html)
+web_copy(${CMAKE_SOURCE_DIR}/app/web/loader.js loader.js)
 foreach(skin 0 1)
-  list(APPEND web_copies ${web_out}/sheet-${skin}.webp)
-  add_custom_command(OUTPUT ${web_out}/sheet-${skin}.webp
-                     COMMAND ${CMAKE_COMMAND} -E copy ${TAZZLE_WEB_SHEETS_DIR}/sheet-${skin}.webp ${web_out}/sheet-${skin}.webp
-                     DEPENDS ${TAZZLE_WEB_SHEETS_DIR}/sheet-${skin}.webp VERBATIM)
+  web_copy(${TAZZLE_WEB_SHEETS_DIR}/sheet-${skin}.webp sheet-${skin}.webp)
 endforeach()
 set(font_names bold regular)
 foreach(font IN LISTS TAZZLE_WEB_FONTS)
   list(POP_FRONT font_names name)
-  list(APPEND web_copies ${web_out}/font-${name}.ttf)
-  add_custom_command(OUTPUT ${web_out}/font-${name}.ttf COMMAND ${CMAKE_COMMAND} -E copy ${font} ${web_out}/font-${name}.ttf
-                     DEPENDS ${font} VERBATIM)
+  web_copy(${font} font-${name}.ttf)
 endforeach()
 foreach(target tazzle tazzle-bot)
   list(APPEND web_copies ${web_out}/${target}.js ${web_out}/${target}.wasm)

@@ -417,13 +417,6 @@ bool AutoPlayer::ResumePlay() {
 
 namespace {
 
-// What a power-up's use means for the turn it came in.
-int CurrentScore() {
-    GameManager* game = GameManager::Instance;
-    tazzle::ScoreManager* score = game != nullptr ? game->ScoreMngr() : nullptr;
-    return score != nullptr ? score->Score() : 0;
-}
-
 int Coins() { return engine::PlayerPrefs::GetInt(tazzle::CoinManager::PrefsCoin, tazzle::CoinManager::DefaultCoin); }
 
 // The amount on a prize card, or -1 when it is not the one shown.
@@ -432,10 +425,6 @@ int CardAmount(const engine::Ref<GameObject>& card) {
     if (c == nullptr || !c->activeSelf() || c->childCount() == 0) return -1;
     auto* text = c->child(0)->GetComponent<engine::ui::Text>();
     return text != nullptr ? std::atoi(text->text.c_str()) : -1;
-}
-
-bool EndsTurn(AutoPlayer::Use use) {
-    return use == AutoPlayer::Use::GameOver || use == AutoPlayer::Use::Stopped || use == AutoPlayer::Use::Stuck;
 }
 
 AutoPlayer::Turn TurnAfter(AutoPlayer::Use use) {
@@ -450,6 +439,9 @@ AutoPlayer::Turn TurnAfter(AutoPlayer::Use use) {
             return AutoPlayer::Turn::Dropped;
     }
 }
+
+// A use after which the turn cannot go on to its drop.
+bool EndsTurn(AutoPlayer::Use use) { return TurnAfter(use) != AutoPlayer::Turn::Dropped; }
 
 }  // namespace
 
@@ -723,12 +715,7 @@ AutoPlayer::Use AutoPlayer::UseTrash() {
         ++stats_.unusedPresses;
         return Use::Unused;
     }
-    auto replaced = [&] {
-        HexGroup* next = WaitingPiece();
-        return next != nullptr && next->gameObject() != thrown.get() && AtRest();
-    };
-    if (!WaitFor(replaced, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
-    if (GameOverShown()) return Use::GameOver;
+    if (Use waited = WaitForAnotherPiece(thrown); waited != Use::Took) return waited;
     ++stats_.trashes;
     board = Board();
     if (BoardCells::From(*board).n != before.n) Fail(Cat(lastMove_, " changed the board"));
@@ -737,6 +724,15 @@ AutoPlayer::Use AutoPlayer::UseTrash() {
     }
     CheckNow(Cat("after ", lastMove_));
     return Use::Took;
+}
+
+AutoPlayer::Use AutoPlayer::WaitForAnotherPiece(const engine::Ref<GameObject>& before) {
+    auto another = [&] {
+        HexGroup* next = WaitingPiece();
+        return next != nullptr && next->gameObject() != before.get() && AtRest();
+    };
+    if (!WaitFor(another, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
+    return GameOverShown() ? Use::GameOver : Use::Took;
 }
 
 AutoPlayer::Use AutoPlayer::UseUndo() {
@@ -758,12 +754,7 @@ AutoPlayer::Use AutoPlayer::UseUndo() {
         ++stats_.unusedPresses;
         return Use::Unused;
     }
-    auto back = [&] {
-        HexGroup* next = WaitingPiece();
-        return next != nullptr && next->gameObject() != replaced.get() && AtRest();
-    };
-    if (!WaitFor(back, lastMove_)) return stats_.stopped ? Use::Stopped : Use::Stuck;
-    if (GameOverShown()) return Use::GameOver;
+    if (Use waited = WaitForAnotherPiece(replaced); waited != Use::Took) return waited;
     undoable_ = false;
     undoneKey_ = lastKey_;
     board = Board();
@@ -816,7 +807,7 @@ AutoPlayer::Use AutoPlayer::FollowTutorial() {
 AutoPlayer::Use AutoPlayer::MaybeBox() {
     GameObject* o = Shown("HudPanel", "SurpriseBox");
     auto* box = o != nullptr ? o->GetComponent<tazzle::SurpriseBoxController>() : nullptr;
-    if (box == nullptr || !box->IsFull(CurrentScore()) || !Chance(style_.boxChance)) return Use::Unused;
+    if (box == nullptr || !box->IsFull(GameManager::CurrentScore()) || !Chance(style_.boxChance)) return Use::Unused;
     return UseBox();
 }
 
@@ -837,7 +828,7 @@ AutoPlayer::Use AutoPlayer::UseBox() {
     const int coins = Coins();
     const int stock = tazzle::UndoController::UndoQty();
     lastBoard_ = before;
-    lastMove_ = Cat("the surprise box at ", CurrentScore(), " points");
+    lastMove_ = Cat("the surprise box at ", GameManager::CurrentScore(), " points");
 
     if (!Click("HudPanel", "SurpriseBox")) return Use::Stopped;
     if (Shown("SurpriseBoxPanel") == nullptr) {
@@ -874,7 +865,7 @@ AutoPlayer::Use AutoPlayer::UseBox() {
         Fail(Cat(lastMove_, " showed cards of ", coinCard, " coins and ", undoCard, " undo charges and paid ",
                  moreCoins, " coins and ", moreUndos, " undo charges"));
     }
-    if (box && box->IsFull(CurrentScore())) Fail(Cat(lastMove_, " is still full once opened"));
+    if (box && box->IsFull(GameManager::CurrentScore())) Fail(Cat(lastMove_, " is still full once opened"));
     if (BoardCells::From(*Board()).n != before.n) Fail(Cat(lastMove_, " changed the board"));
     CheckNow(Cat("after ", lastMove_));
     return Use::Took;

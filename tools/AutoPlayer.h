@@ -173,6 +173,9 @@ private:
     Use MaybeTrash(const BoardCells& cells, const std::vector<Placement>& plans);
     Use MaybeUndo();
     Use MaybeBox();
+    // Waits until another piece than `before` waits on a board at rest: Took, or how the wait
+    // ended instead.
+    Use WaitForAnotherPiece(const engine::Ref<engine::GameObject>& before);
     bool Chance(double p);
     bool Affordable(const std::string& button);
 

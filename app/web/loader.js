@@ -3,7 +3,6 @@
 // the page's settings to the game.
 (function () {
   'use strict';
-  var startedAt = performance.now();
   var params = new URLSearchParams(location.search);
   var flag = function (name) { var v = params.get(name); return v !== null && v !== '0' && v !== 'false'; };
   var autoplay = flag('autoplay');
@@ -15,7 +14,7 @@
 
   // What tests and measurements read; times are milliseconds from the start of the page's load.
   var state = window.tazzle = {
-    startedAt: startedAt, firstFrameMs: null, firstInputMs: null, summary: null, failed: null,
+    firstFrameMs: null, firstInputMs: null, summary: null, failed: null,
     held: false, renderer: null, events: [],
     callbackTimes: function () {
       if (!window.Module || !Module._tz_callback_times) return null;

@@ -98,7 +98,6 @@ void BuildCamera(Engine& e) {
     auto* skins = o->AddComponent<tazzle::SkinManager>();
     skins->skinDatas = SkinAssets();
     skins->installSkinSheet = [&e](int index) { InstallSkinSheet(e, index); };
-    camera->backgroundColor = StoredSkinAsset().baseColor;
 }
 
 void BuildBoardBackground(Engine& e) {

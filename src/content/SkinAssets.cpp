@@ -11,10 +11,6 @@ using tazzle::SkinData;
 
 namespace {
 
-engine::Color Mix(engine::Color a, engine::Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 SkinData FromPalette(const SkinPalette& p) {
     SkinData s;
     s.skinName = std::string(p.name);
@@ -89,7 +85,7 @@ SkinData FromPalette(const SkinPalette& p) {
     s.buttonColor = p.accent;
     s.videoButtonColor = p.revive;
     // The bottom of the card's face, where its amount is written.
-    s.prizeCardColor = Mix(p.panel, p.coinLight, 0.12f);
+    s.prizeCardColor = p.PrizeCardFace();
     return s;
 }
 

@@ -29,23 +29,21 @@
 #include <stb_image.h>
 
 #include "engine/DesktopPlatform.h"
+#include "support/BinaryRun.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PngHeader;
+using testing_support::ReadPngHeader;
+using testing_support::ReadWholeFile;
 using namespace std::chrono_literals;
 
 // The sizes a hicolor theme looks in for an application's icon.
 constexpr std::array kIconSizes = {16, 24, 32, 48, 64, 128, 256, 512};
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // How a child is started: its arguments, the variables it gets over (or without) the test's
 // own, and the folder it starts in.
@@ -120,8 +118,8 @@ public:
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return code_;
     }
-    std::string Out() const { return ReadFile(out_); }
-    std::string Err() const { return startError_.empty() ? ReadFile(err_) : startError_; }
+    std::string Out() const { return ReadWholeFile(out_); }
+    std::string Err() const { return startError_.empty() ? ReadWholeFile(err_) : startError_; }
 
 private:
     fs::path out_, err_;
@@ -148,7 +146,7 @@ Result RunToEnd(const Launch& launch, const fs::path& logs) {
 // The keys of a desktop entry's main group.
 std::map<std::string, std::string> ReadDesktopEntry(const fs::path& file) {
     std::map<std::string, std::string> keys;
-    std::istringstream in(ReadFile(file));
+    std::istringstream in(ReadWholeFile(file));
     std::string line;
     bool inMainGroup = false;
     while (std::getline(in, line)) {
@@ -181,25 +179,6 @@ std::optional<Element> FindElement(const std::string& xml, const std::string& ta
     return e;
 }
 
-// Width, height and colour type from a PNG's header chunk, which the format puts first.
-struct PngHeader {
-    int width = 0;
-    int height = 0;
-    int colourType = -1;  // 6: RGBA
-};
-std::optional<PngHeader> ReadPngHeader(const fs::path& file) {
-    const std::string bytes = ReadFile(file);
-    static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-    if (bytes.size() < 26 || bytes.compare(0, 8, kSignature) != 0 || bytes.compare(12, 4, "IHDR") != 0) {
-        return std::nullopt;
-    }
-    auto u32 = [&](std::size_t at) {
-        int v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return PngHeader{u32(16), u32(20), static_cast<unsigned char>(bytes[25])};
-}
 
 // The command line of an Exec key, for a value without quoting: field codes (%f, %U, ...) stand
 // for files a launcher would pass, and there are none to pass here.
@@ -223,7 +202,7 @@ public:
         lock_ = ::open(build.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (lock_ >= 0) ::flock(lock_, LOCK_EX);
         had_ = fs::exists(list_);
-        if (had_) saved_ = ReadFile(list_);
+        if (had_) saved_ = ReadWholeFile(list_);
     }
     ~InstallListKept() {
         if (had_) {
@@ -314,7 +293,7 @@ TEST_F(Installed, EveryNameTheEntryGivesLeadsToAnInstalledFile) {
         EXPECT_EQ(png->colourType, 6) << icon << " has no alpha channel for its clear background";
     }
 
-    const std::string metainfo = ReadFile(MetainfoFile());
+    const std::string metainfo = ReadWholeFile(MetainfoFile());
     const auto id = FindElement(metainfo, "id");
     ASSERT_TRUE(id) << metainfo;
     EXPECT_EQ(id->text, AppId());
@@ -329,7 +308,7 @@ TEST_F(Installed, TheScreenshotIsAGameInPlayAtTheSizeTheMetainfoGives) {
     // The installed metainfo lists the screenshot only once the build is told where it is
     // published; the form that does is made for the tests as well.
     for (const fs::path& file : {MetainfoFile(), fs::path(TAZZLE_METAINFO_WITH_SCREENSHOT)}) {
-        const auto image = FindElement(ReadFile(file), "image");
+        const auto image = FindElement(ReadWholeFile(file), "image");
         if (!image) continue;
         EXPECT_EQ(fs::path(image->text).filename(), shot.filename()) << file << ": a picture that is not installed";
         const std::optional<PngHeader> png = ReadPngHeader(shot);
@@ -337,7 +316,7 @@ TEST_F(Installed, TheScreenshotIsAGameInPlayAtTheSizeTheMetainfoGives) {
         EXPECT_EQ(std::to_string(png->width), image->attributes.at("width")) << file;
         EXPECT_EQ(std::to_string(png->height), image->attributes.at("height")) << file;
     }
-    ASSERT_TRUE(FindElement(ReadFile(TAZZLE_METAINFO_WITH_SCREENSHOT), "image"));
+    ASSERT_TRUE(FindElement(ReadWholeFile(TAZZLE_METAINFO_WITH_SCREENSHOT), "image"));
 
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
@@ -379,7 +358,7 @@ TEST_F(Installed, TheInstalledGameKeepsItsDataInTheUsersFolder) {
         }
         Result r = RunToEnd(game, Logs());
         EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
-        const auto prefs = nlohmann::json::parse(ReadFile(c.folder / "prefs.json"), nullptr, false);
+        const auto prefs = nlohmann::json::parse(ReadWholeFile(c.folder / "prefs.json"), nullptr, false);
         EXPECT_TRUE(prefs.is_object()) << c.name << ": no saved settings in " << c.folder;
         EXPECT_FALSE(fs::exists(c.notThere)) << c.name;
         EXPECT_TRUE(fs::is_empty(root_ / "elsewhere")) << c.name << ": wrote into the folder it was started in";

@@ -20,33 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BinaryResult;
+using testing_support::PngHeader;
+using testing_support::ReadPngHeader;
 using testing_support::ReadWholeFile;
 using testing_support::RecordingOpener;
 
 constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.tazzle.game";
 
-// Width, height and colour type from the IHDR chunk that follows the signature.
-struct PngHeader {
-    bool valid = false;
-    std::uint32_t width = 0, height = 0;
-    int colourType = -1;
-};
-
-PngHeader ReadHeader(const fs::path& file) {
-    const std::string b = ReadWholeFile(file);
-    PngHeader h;
-    if (b.size() < 26 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return h;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-        return v;
-    };
-    h.valid = true;
-    h.width = be32(16);
-    h.height = be32(20);
-    h.colourType = static_cast<unsigned char>(b[25]);
-    return h;
-}
 
 class ShareBinary : public ::testing::Test {
 protected:
@@ -94,11 +74,11 @@ TEST_F(ShareBinary, ASharePutsThePictureAndTheTextInTheDataFolderAndOpensIt) {
     const BinaryResult home = Play("20 click CloseButton\n40 click ShareButton\n", 70);
     ASSERT_EQ(home.exitCode, 0) << home.err;
     EXPECT_EQ(home.err.find("could not share"), std::string::npos) << home.err;
-    const PngHeader first = ReadHeader(Data() / "Tazzle.png");
-    ASSERT_TRUE(first.valid);
-    EXPECT_EQ(first.width, 360u);
-    EXPECT_EQ(first.height, 640u);
-    EXPECT_EQ(first.colourType, 2) << "24-bit RGB";
+    const std::optional<PngHeader> first = ReadPngHeader(Data() / "Tazzle.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 360);
+    EXPECT_EQ(first->height, 640);
+    EXPECT_EQ(first->colourType, 2) << "24-bit RGB";
     EXPECT_EQ(ReadWholeFile(Data() / "Tazzle.txt"), std::string("Beat my score! #Tazzle ") + kStorePage + "\n");
     EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{fs::absolute(Data()).string()});
     const std::string homePicture = ReadWholeFile(Data() / "Tazzle.png");
@@ -106,9 +86,9 @@ TEST_F(ShareBinary, ASharePutsThePictureAndTheTextInTheDataFolderAndOpensIt) {
     const BinaryResult over = Play("20 click PlayButton\n30 key a\n120 click ShareButton\n", 150, {"--dev"});
     ASSERT_EQ(over.exitCode, 0) << over.err;
     EXPECT_EQ(over.err.find("could not share"), std::string::npos) << over.err;
-    const PngHeader second = ReadHeader(Data() / "Tazzle.png");
-    EXPECT_TRUE(second.valid);
-    EXPECT_EQ(second.colourType, 2);
+    const std::optional<PngHeader> second = ReadPngHeader(Data() / "Tazzle.png");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->colourType, 2);
     EXPECT_NE(ReadWholeFile(Data() / "Tazzle.png"), homePicture) << "the game over screen's picture";
     int pictures = 0;
     for (const auto& entry : fs::directory_iterator(Data())) {

@@ -10,6 +10,7 @@
 #include "AutoPlayer.h"
 #include "SdlTestSupport.h"
 #include "BotInputBackend.h"
+#include "OffscreenSdl.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -36,14 +37,8 @@ struct Screen {
 class KeptFrame : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(KeptFrame, RepairedFramesMatchAFullRedrawThroughBotPlay) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::SdlOptions options;
-    options.width = GetParam().width;
-    options.height = GetParam().height;
-    options.hidden = true;
     std::string error;
-    auto device = engine::SdlBackend::Create(options, error);
+    auto device = tools::CreateOffscreenSdl(GetParam().width, GetParam().height, error);
     ASSERT_NE(device, nullptr) << error;
 
     tools::BotInputBackend input(*device);

@@ -13,6 +13,7 @@
 #include "OffscreenSdl.h"
 #include "SdlTestSupport.h"
 #include "content/GameScene.h"
+#include "engine/BackendWrapper.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -32,25 +33,15 @@ using sdltest::Describe;
 
 // Every sheet the game hands over, in order, so that any frame can be drawn again later with
 // the sheet it was drawn with.
-class SheetLog final : public engine::Backend {
+class SheetLog final : public engine::BackendWrapper {
 public:
-    explicit SheetLog(engine::SdlBackend& inner) : inner_(inner) {}
-    int ScreenWidth() const override { return inner_.ScreenWidth(); }
-    int ScreenHeight() const override { return inner_.ScreenHeight(); }
-    void Poll(std::vector<engine::InputEvent>& events) override { inner_.Poll(events); }
+    explicit SheetLog(engine::SdlBackend& inner) : BackendWrapper(inner) {}
     void UploadTexture(int id, const engine::Atlas& atlas) override {
         sheets.push_back({id, atlas});
-        inner_.UploadTexture(id, atlas);
+        inner().UploadTexture(id, atlas);
     }
-    void Present(const DrawList& list) override { inner_.Present(list); }
-    bool Capture(Image& out) override { return inner_.Capture(out); }
-    engine::AudioOut& Audio() override { return inner_.Audio(); }
-    engine::Clock& GetClock() override { return inner_.GetClock(); }
 
     std::vector<std::pair<int, engine::Atlas>> sheets;
-
-private:
-    engine::SdlBackend& inner_;
 };
 
 // The presses of the chain, and the frames on which the skin switches without one: while a

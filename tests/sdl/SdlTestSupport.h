@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "OffscreenSdl.h"
 #include "engine/sdl/Cpu.h"
 #include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/SdlBackend.h"
@@ -32,13 +33,8 @@ constexpr int kHeight = 480;
 class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseHeadlessDrivers();
-        engine::SdlOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
         std::string error;
-        backend = engine::SdlBackend::Create(options, error);
+        backend = tools::CreateOffscreenSdl(kWidth, kHeight, error);
         ASSERT_NE(backend, nullptr) << error;
     }
     void TearDown() override { backend.reset(); }

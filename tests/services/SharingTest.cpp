@@ -31,12 +31,16 @@
 #include "game/screens/PanelManager.h"
 #include "game/services/SaveNotice.h"
 #include "game/services/SocialManager.h"
+#include "support/BinaryRun.h"
 #include "support/GameFixture.h"
 #include "support/RecordingOpener.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PngHeader;
+using testing_support::ReadPngHeader;
+using testing_support::ReadWholeFile;
 using tazzle::SocialManager;
 using testing_support::Device;
 using testing_support::GameRun;
@@ -51,12 +55,6 @@ std::string Notice(GameRun& run) { return run.engine().Find("Notices")->GetCompo
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The files a share could leave; the analytics log that a game over writes beside them is not one.
 std::set<std::string> FilesIn(const fs::path& folder) {
@@ -169,29 +167,6 @@ TEST(ShareWithoutASheet, GivesTheGamesAddressAndClaimsNothing) {
 // ---------------------------------------------------------------------------------------------
 // Sharing
 
-struct Png {
-    bool signature = false;
-    std::uint32_t width = 0, height = 0;
-    int bitDepth = 0, colourType = -1;
-};
-
-// What the file's header says, read by hand: the signature and the IHDR chunk that must follow.
-Png Header(const fs::path& file) {
-    const std::string bytes = ReadFile(file);
-    Png png;
-    if (bytes.size() < 33) return png;
-    png.signature = bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes.compare(12, 4, "IHDR") == 0;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    png.width = be32(16);
-    png.height = be32(20);
-    png.bitDepth = static_cast<unsigned char>(bytes[24]);
-    png.colourType = static_cast<unsigned char>(bytes[25]);
-    return png;
-}
 
 // The file's pixels against the frame on the screen now, both as RGB.
 bool SamePicture(const fs::path& file, const engine::Image& frame, std::string& why) {
@@ -252,15 +227,15 @@ protected:
     }
 
     void ExpectOneNewPicture(const engine::Image& frame) {
-        const Png png = Header(Picture());
-        EXPECT_TRUE(png.signature);
-        EXPECT_EQ(png.width, static_cast<std::uint32_t>(kWidth));
-        EXPECT_EQ(png.height, static_cast<std::uint32_t>(kHeight));
-        EXPECT_EQ(png.bitDepth, 8);
-        EXPECT_EQ(png.colourType, 2) << "RGB, no alpha";
+        const std::optional<PngHeader> png = ReadPngHeader(Picture());
+        ASSERT_TRUE(png) << "a PNG's signature and header";
+        EXPECT_EQ(png->width, kWidth);
+        EXPECT_EQ(png->height, kHeight);
+        EXPECT_EQ(png->bitDepth, 8);
+        EXPECT_EQ(png->colourType, 2) << "RGB, no alpha";
         std::string why;
         EXPECT_TRUE(SamePicture(Picture(), frame, why)) << why;
-        EXPECT_EQ(ReadFile(Text()), std::string("Beat my score! #Tazzle ") + kStorePage + "\n");
+        EXPECT_EQ(ReadWholeFile(Text()), std::string("Beat my score! #Tazzle ") + kStorePage + "\n");
         EXPECT_EQ(FilesIn(Data()), (std::set<std::string>{"Tazzle.png", "Tazzle.txt"}))
             << "one picture, one text, nothing half written";
     }
@@ -390,7 +365,7 @@ TEST_F(Sharing, AFailureIsToldAndNeverPassedOffAsAShare) {
         EXPECT_NE(warnings.find("could not share"), std::string::npos) << warnings;
         const fs::path folder = device.desktopFolder;
         if (c.pictureKept) {
-            EXPECT_EQ(Header(folder / "Tazzle.png").colourType, 2);
+            EXPECT_EQ(ReadPngHeader(folder / "Tazzle.png").value_or(PngHeader{}).colourType, 2);
         } else {
             EXPECT_FALSE(fs::is_regular_file(folder / "Tazzle.png")) << "no picture to take for this share";
         }
@@ -423,8 +398,7 @@ TEST_F(Sharing, AFileSizeLimitIsAFailureLikeAFullDisk) {
 
     // The limit gone, the next press shares as usual.
     const engine::Image shown = ShareAtRest(run);
-    const Png png = Header(Picture());
-    EXPECT_EQ(png.colourType, 2);
+    EXPECT_EQ(ReadPngHeader(Picture()).value_or(PngHeader{}).colourType, 2);
     std::string why;
     EXPECT_TRUE(SamePicture(Picture(), shown, why)) << why;
     EXPECT_TRUE(StartsWith(Notice(run), "Tazzle.png and Tazzle.txt")) << Notice(run);

@@ -29,6 +29,19 @@ std::string ReadWholeFile(const fs::path& path) {
     return s.str();
 }
 
+std::optional<PngHeader> ReadPngHeader(const fs::path& file) {
+    const std::string bytes = ReadWholeFile(file);
+    if (bytes.size() < 26 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return std::nullopt;
+    }
+    auto u32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return PngHeader{u32(16), u32(20), static_cast<unsigned char>(bytes[24]), static_cast<unsigned char>(bytes[25])};
+}
+
 pid_t StartBinary(const std::vector<std::string>& args, const fs::path& workDir) {
     std::vector<std::string> all = {TAZZLE_BINARY};
     all.insert(all.end(), args.begin(), args.end());

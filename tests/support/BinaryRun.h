@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,15 @@ BinaryResult WaitForBinary(pid_t pid, const std::filesystem::path& workDir);
 BinaryResult RunBinary(const std::vector<std::string>& args, const std::filesystem::path& workDir);
 
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// What a PNG file's header says, from the IHDR chunk the format puts right after the signature;
+// nothing when the file is missing or not a PNG.
+struct PngHeader {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 0;
+    int colourType = -1;  // 2: RGB, 6: RGBA
+};
+std::optional<PngHeader> ReadPngHeader(const std::filesystem::path& file);
 
 }  // namespace testing_support

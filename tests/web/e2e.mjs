@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, pastTheTutorial, phone, openBrowser, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, openBrowser, openGame, phone, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -30,16 +30,9 @@ const { server, browser } = await openBrowser(site, port);
 // ---- a player's first minutes, a reload, and a second tab ------------------------------------
 
 {
-  const context = await browser.newContext(phone);
-  await pastTheTutorial(context);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${base}?seed=4`);
-  const first = await started(page);
+  const { context, page, state: first, errors } = await openGame(browser, `${base}?seed=4`);
   check(!first.failed, `the page starts (${first.failed || first.renderer})`);
   console.log(`first frame after ${first.firstFrameMs.toFixed(0)} ms`);
-  await page.waitForTimeout(1000);  // the daily bonus opens first
   await page.screenshot({ path: join(outDir, 'web-daily-bonus.png') });
 
   check(await tap(page, 'CollectButton'), 'the daily bonus is collected by a tap');
@@ -108,12 +101,9 @@ const { server, browser } = await openBrowser(site, port);
 // The page closed just after a drop, while the piece lands and merges, or once the board has
 // settled, in turn; each start after it must show the game the storage holds, and offer it back.
 {
-  const context = await browser.newContext(phone);
-  await pastTheTutorial(context);
-  let page = await context.newPage();
-  await page.goto(`${base}?seed=4`);
-  await started(page);
-  await page.waitForTimeout(1000);
+  const opened = await openGame(browser, `${base}?seed=4`);
+  const { context } = opened;
+  let { page } = opened;
   await tap(page, 'CollectButton');
   await tap(page, 'PlayButton');
   await page.waitForTimeout(800);
@@ -146,12 +136,7 @@ const { server, browser } = await openBrowser(site, port);
 // ---- sharing: the browser's sheet where it has one, else the game's address to pass on ----------
 
 {
-  const context = await browser.newContext(phone);
-  await pastTheTutorial(context);
-  const page = await context.newPage();
-  await page.goto(`${base}?seed=4`);
-  await started(page);
-  await page.waitForTimeout(1000);
+  const { context, page } = await openGame(browser, `${base}?seed=4`);
   await tap(page, 'CloseButton');
   await page.waitForTimeout(600);
   const hasSheet = await page.evaluate(() => typeof navigator.share === 'function');

@@ -67,6 +67,21 @@ export async function pastTheTutorial(context) {
   });
 }
 
+// A player past the tutorial opening the page at `url` on `device`, once the daily bonus has
+// opened over the first frame: the context, the page, the page's view of its start, and the
+// script errors it meets from the first moment.
+export async function openGame(browser, url, device = phone) {
+  const context = await browser.newContext(device);
+  await pastTheTutorial(context);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  const state = await started(page);
+  await page.waitForTimeout(1000);
+  return { context, page, state, errors };
+}
+
 // The page's own view of itself, and where a control or board point is in CSS pixels.
 export async function started(page) {
   await page.waitForFunction(() => window.tazzle && (window.tazzle.firstFrameMs !== null || window.tazzle.failed),

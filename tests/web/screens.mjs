@@ -5,7 +5,7 @@
 //     node tests/web/screens.mjs SITE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { drag, pastTheTutorial, openBrowser, started, tap, worldPoint } from './page.mjs';
+import { drag, openBrowser, openGame, tap, worldPoint } from './page.mjs';
 
 const [site, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8798);
@@ -14,15 +14,11 @@ const { server, browser } = await openBrowser(site, port);
 
 const sizes = [{ name: '1080x1920', width: 360, height: 640 }, { name: '390x844', width: 390, height: 844 }];
 for (const size of sizes) {
-  const context = await browser.newContext({ viewport: { width: size.width, height: size.height }, deviceScaleFactor: 3,
-                                             hasTouch: true, isMobile: true });
-  await pastTheTutorial(context);
-  const page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${port}/?seed=4&dev=1`);
-  const state = await started(page);
+  const device = { viewport: { width: size.width, height: size.height }, deviceScaleFactor: 3, hasTouch: true,
+                  isMobile: true };
+  const { context, page, state } = await openGame(browser, `http://127.0.0.1:${port}/?seed=4&dev=1`, device);
   if (state.failed) throw new Error(state.failed);
   const shot = (what) => page.screenshot({ path: join(outDir, `web-${size.name}-${what}.png`) });
-  await page.waitForTimeout(1000);  // the daily bonus opens first
   await tap(page, 'CloseButton');
   await page.waitForTimeout(700);
   await shot('home');

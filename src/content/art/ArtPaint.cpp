@@ -227,10 +227,6 @@ void PaintSoftened(const Canvas& c, double coarseness, const std::function<void(
     cairo_surface_destroy(surface);
 }
 
-Color Mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 Color Lighten(Color c, float t) { return Mix(c, Color{1.0f, 1.0f, 1.0f, c.a}, t); }
 
 Color Shade(Color c, float t) {

@@ -33,8 +33,7 @@ struct SpriteRecipe {
     std::function<void(const Canvas&)> paint;
 };
 
-// --- colour -------------------------------------------------------------------------------
-engine::Color Mix(engine::Color a, engine::Color b, float t);
+// --- colour (Mix is the palette's, in SkinPalette.h) -------------------------------------
 engine::Color Lighten(engine::Color c, float t);
 // Darkens toward a deep violet rather than black, which keeps shaded edges lively.
 engine::Color Shade(engine::Color c, float t);

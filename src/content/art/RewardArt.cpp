@@ -92,7 +92,7 @@ void PaintCardFace(cairo_t* cr, double x, double y, double w, double h, const Sk
     FillLinear(cr, x, y, x + w, y + h, {{0.0, skin.coinLight}, {0.5, skin.coinMid}, {1.0, skin.coinDark}});
     const double inset = w * 0.07;
     CardPath(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset);
-    FillLinear(cr, 0, y, 0, y + h, {{0.0, Lighten(skin.panel, 0.1f)}, {1.0, Mix(skin.panel, skin.coinLight, 0.12f)}});
+    FillLinear(cr, 0, y, 0, y + h, {{0.0, Lighten(skin.panel, 0.1f)}, {1.0, skin.PrizeCardFace()}});
 }
 
 // 200 x 260: the card on its own, as it flies.

@@ -153,4 +153,10 @@ const SkinPalette& Skin(int index) {
     return skins[index];
 }
 
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color SkinPalette::PrizeCardFace() const { return Mix(panel, coinLight, 0.12f); }
+
 }  // namespace content

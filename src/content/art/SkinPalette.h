@@ -82,11 +82,16 @@ struct SkinPalette {
     // Number 1..9 gives the tile colour, 10 the bomb's; anything else is clamped into range.
     engine::Color TileColor(int number) const;
     engine::Color NumberColor(int number) const;
+    // The face of the surprise box's prize card, painted and named for its text's contrast.
+    engine::Color PrizeCardFace() const;
 };
 
 // 0 is the bright day skin, 1 the night skin. Out-of-range indices fall back to 0 so a stale
 // saved preference can never crash the game.
 const SkinPalette& Skin(int index);
+
+// `a` moved towards `b` by `t` (0: a, 1: b), every channel alpha included.
+engine::Color Mix(engine::Color a, engine::Color b, float t);
 
 // WCAG contrast ratio (1..21) between two opaque colours.
 float ContrastRatio(engine::Color a, engine::Color b);

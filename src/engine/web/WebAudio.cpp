@@ -1,6 +1,5 @@
 #include "engine/web/WebAudio.h"
 
-#include <iterator>
 
 #include "engine/web/JsCalls.h"
 
@@ -9,17 +8,15 @@ namespace engine {
 void WebAudio::Start() { available_ = tz_audio_init() != 0; }
 
 int WebAudio::BufferFor(const PcmBuffer& samples) {
-    // Buffers of clips that are gone are let go first: their address may come back for a new one.
-    for (auto it = buffers_.begin(); it != buffers_.end();) {
-        if (it->second.samples.expired()) {
-            tz_audio_drop(it->second.id);
-            it = buffers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     auto it = buffers_.find(samples.get());
-    if (it != buffers_.end()) return it->second.id;
+    if (it != buffers_.end() && !it->second.samples.expired()) return it->second.id;
+    // A new clip: the buffers of clips that are gone are let go, since their addresses may come
+    // back for new ones (this one among them).
+    std::erase_if(buffers_, [](const auto& entry) {
+        if (!entry.second.samples.expired()) return false;
+        tz_audio_drop(entry.second.id);
+        return true;
+    });
     const int id = nextBuffer_++;
     tz_audio_buffer(id, samples->data(), static_cast<int>(samples->size()));
     buffers_[samples.get()] = Buffer{samples, id};

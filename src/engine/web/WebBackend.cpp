@@ -18,10 +18,10 @@ constexpr int kSheet = 0;
 constexpr int kText = 1;
 constexpr int kPlain = 2;
 
-// A text's picture is dropped when nothing drew it for this many frames.
+// A text's picture is dropped when nothing drew it for this many frames; the pictures are
+// looked over once in this many.
 constexpr long long kTextFrames = 180;
-
-enum InputCode { kDown = 0, kMove = 1, kUp = 2, kKey = 3, kHidden = 4, kShown = 5 };
+constexpr long long kTextSweepFrames = 60;
 
 }  // namespace
 
@@ -45,40 +45,22 @@ bool WebBackend::Start() {
 
 void WebBackend::Push(const InputEvent& event) { queue_.push_back(event); }
 
+// The page codes events and keys by the order of the engine's own enums.
+static_assert(static_cast<int>(InputEvent::Kind::PointerDown) == 0 && static_cast<int>(InputEvent::Kind::PointerMove) == 1 &&
+              static_cast<int>(InputEvent::Kind::PointerUp) == 2 && static_cast<int>(InputEvent::Kind::Key) == 3 &&
+              static_cast<int>(InputEvent::Kind::Background) == 4 && static_cast<int>(InputEvent::Kind::Foreground) == 5);
+static_assert(static_cast<int>(KeyCode::Escape) == 1 && static_cast<int>(KeyCode::A) == 2 &&
+              static_cast<int>(KeyCode::Space) == 3 && static_cast<int>(KeyCode::Return) == 4);
+
 void WebBackend::FromPage(int code, float x, float y, int key) {
-    using Kind = InputEvent::Kind;
+    if (code < 0 || code > 5) return;
     InputEvent event;
+    event.kind = static_cast<InputEvent::Kind>(code);
     event.x = x;
     event.y = y;
-    switch (code) {
-        case kDown:
-            event.kind = Kind::PointerDown;
-            break;
-        case kMove:
-            event.kind = Kind::PointerMove;
-            break;
-        case kUp:
-            event.kind = Kind::PointerUp;
-            break;
-        case kKey:
-            event.kind = Kind::Key;
-            event.key = key == 1   ? KeyCode::Escape
-                        : key == 2 ? KeyCode::A
-                        : key == 3 ? KeyCode::Space
-                        : key == 4 ? KeyCode::Return
-                                   : KeyCode::None;
-            break;
-        case kHidden:
-            event.kind = Kind::Background;
-            break;
-        case kShown:
-            event.kind = Kind::Foreground;
-            break;
-        default:
-            return;
-    }
+    if (event.kind == InputEvent::Kind::Key) event.key = key >= 1 && key <= 4 ? static_cast<KeyCode>(key) : KeyCode::None;
     Push(event);
-    if (code == kHidden && onHidden_) onHidden_();
+    if (event.kind == InputEvent::Kind::Background && onHidden_) onHidden_();
 }
 
 void WebBackend::Poll(std::vector<InputEvent>& events) {
@@ -230,6 +212,7 @@ void WebBackend::Present(const DrawList& list) {
                    list.clearColor.g, list.clearColor.b) != 0) {
         presented_ = true;
     }
+    if (frame_ % kTextSweepFrames != 0) return;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextFrames) {
             tz_text_forget(it->second.id);

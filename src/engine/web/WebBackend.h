@@ -39,8 +39,8 @@ public:
 
     // From the page's events, in the order they came.
     void Push(const InputEvent& event);
-    // An event as the page's script codes it: 0 down, 1 move, 2 up, 3 key (1 Escape, 2 A,
-    // 3 Space, 4 Return), 4 hidden, 5 shown.
+    // An event as the page's script codes it, in the order of InputEvent::Kind: 0 down, 1 move,
+    // 2 up, 3 key (in the order of KeyCode: 1 Escape, 2 A, 3 Space, 4 Return), 4 hidden, 5 shown.
     void FromPage(int code, float x, float y, int key);
     // Called right after the page was hidden: it may never run another frame.
     void OnHidden(std::function<void()> handler) { onHidden_ = std::move(handler); }

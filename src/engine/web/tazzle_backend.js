@@ -6,12 +6,11 @@ mergeInto(LibraryManager.library, {
   $TZ: {
     gl: null,
     canvas: null,
-    program: null,
     vbo: null,
     ibo: null,
     indexQuads: 0,
     uSize: null,
-    textures: {},      // sheet id -> {tex, ready}
+    textures: {},      // sheet id -> {tex, ready, name}
     texts: {},         // text id -> WebGL texture
     white: null,
     pending: 0,        // sheets still loading: frames wait for them
@@ -22,8 +21,7 @@ mergeInto(LibraryManager.library, {
     audio: null,
     master: null,
     buffers: {},       // buffer id -> AudioBuffer
-    voices: {},        // voice id -> {node, gain, buffer, loop, startedAt, offset, paused, ended}
-    frameListeners: [],
+    voices: {},        // voice id -> {id, node, gain, buffer, loop, startedAt, offset, paused}; gone once ended
 
     surface: function () {
       var page = Module.tazzlePage || {};
@@ -87,8 +85,7 @@ mergeInto(LibraryManager.library, {
           return r.blob();
         });
       };
-      var url = name.replace(/\.png$/, '.webp');
-      fetchPicture(url)
+      fetchPicture(name)
         .then(function (blob) {
           // Drawn premultiplied, as the blending expects: a picture's own option decides, since
           // WebGL's unpack flags do not apply to it.
@@ -103,8 +100,8 @@ mergeInto(LibraryManager.library, {
           entry.ready = true;
         })
         .catch(function (e) {
-          console.error('tazzle: could not load ' + url + ': ' + e);
-          if (page.fail) page.fail('The game\'s pictures could not be loaded (' + url + '). Reload the page to try again.');
+          console.error('tazzle: could not load ' + name + ': ' + e);
+          if (page.fail) page.fail('The game\'s pictures could not be loaded (' + name + '). Reload the page to try again.');
         })
         .then(function () {
           TZ.pending--;
@@ -117,8 +114,11 @@ mergeInto(LibraryManager.library, {
       node.buffer = v.buffer;
       node.loop = v.loop;
       node.connect(v.gain);
+      // A voice that played to its end is let go at once: nothing else would ask after it.
       node.onended = function () {
-        if (v.node === node && !v.paused) v.ended = true;
+        if (v.node !== node || v.paused) return;
+        v.gain.disconnect();
+        if (TZ.voices[v.id] === v) delete TZ.voices[v.id];
       };
       node.start(0, offset);
       v.node = node;
@@ -356,8 +356,6 @@ mergeInto(LibraryManager.library, {
       }
       first += count;
     }
-    for (var k = 0; k < TZ.frameListeners.length; k++) TZ.frameListeners[k]();
-    TZ.frameListeners.length = 0;
     var page = Module.tazzlePage;
     if (page && page.drawn) page.drawn();
     return 1;
@@ -424,7 +422,7 @@ mergeInto(LibraryManager.library, {
     var gain = ctx.createGain();
     gain.gain.value = volume;
     gain.connect(TZ.master);
-    var v = { node: null, gain: gain, buffer: buffer, loop: !!loop, startedAt: 0, offset: 0, paused: false, ended: false };
+    var v = { id: voice, node: null, gain: gain, buffer: buffer, loop: !!loop, startedAt: 0, offset: 0, paused: false };
     TZ.voices[voice] = v;
     TZ.voiceStart(v, 0);
     return 1;
@@ -435,7 +433,6 @@ mergeInto(LibraryManager.library, {
     var v = TZ.voices[voice];
     if (!v) return;
     v.paused = false;
-    v.ended = true;
     if (v.node) { try { v.node.stop(); } catch (e) {} v.node.disconnect(); v.node = null; }
     v.gain.disconnect();
     delete TZ.voices[voice];
@@ -444,7 +441,7 @@ mergeInto(LibraryManager.library, {
   tz_audio_pause__deps: ['$TZ'],
   tz_audio_pause: function (voice) {
     var v = TZ.voices[voice];
-    if (!v || v.paused || v.ended) return;
+    if (!v || v.paused) return;
     var played = TZ.audio.currentTime - v.startedAt;
     v.offset = v.loop ? played % v.buffer.duration : Math.min(played, v.buffer.duration);
     v.paused = true;
@@ -466,16 +463,7 @@ mergeInto(LibraryManager.library, {
   },
 
   tz_audio_playing__deps: ['$TZ'],
-  tz_audio_playing: function (voice) {
-    var v = TZ.voices[voice];
-    if (!v) return 0;
-    if (v.ended) {
-      v.gain.disconnect();
-      delete TZ.voices[voice];
-      return 0;
-    }
-    return 1;
-  },
+  tz_audio_playing: function (voice) { return TZ.voices[voice] ? 1 : 0; },
 
   // ---- input and the page -----------------------------------------------------------------------
 

@@ -127,6 +127,11 @@ void GameManager::Unpause() {
     if (panelMngr != nullptr) panelMngr->ClosePausePanel();
 }
 
+int GameManager::CurrentScore() {
+    ScoreManager* score = Instance != nullptr ? Instance->scoreMngr : nullptr;
+    return score != nullptr ? score->Score() : 0;
+}
+
 GameManager::States GameManager::PauseForPopup() {
     States found = gameState;
     if (found == States::Play) Pause(false);

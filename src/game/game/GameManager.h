@@ -46,6 +46,8 @@ public:
     PanelManager* PanelMngr() const { return panelMngr; }
     SocialManager* SocialMngr() const { return socialMngr; }
     ScoreManager* ScoreMngr() const { return scoreMngr; }
+    // The score of the game on screen; 0 with no game.
+    static int CurrentScore();
     SoundManager* SoundMngr() const { return soundMngr; }
 
     bool IsStart() const { return gameState == States::Start; }

@@ -1,6 +1,8 @@
 #include "game/powerups/UndoController.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
@@ -46,6 +48,12 @@ bool ParseInt(const std::string& text, int& out) {
 }  // namespace
 
 int UndoController::UndoQty() { return PlayerPrefs::GetInt(PrefsUndoQty, 0); }
+
+void UndoController::Credit(int charges) {
+    const long long stock = static_cast<long long>(std::max(0, UndoQty())) + charges;
+    PlayerPrefs::SetInt(PrefsUndoQty, static_cast<int>(std::clamp<long long>(stock, 0, INT_MAX)));
+}
+
 bool UndoController::UndoUsed() { return PlayerPrefs::GetInt(PrefsUndoUsed, 0) == 1; }
 void UndoController::UndoUsed(bool value) { PlayerPrefs::SetInt(PrefsUndoUsed, value ? 1 : 0); }
 
@@ -180,7 +188,7 @@ void UndoController::UndoClick() {
         if (undo == nullptr) return;
         if (engine::ui::Button* b = undo->undoButton.get()) b->interactable = true;
         if (!success) return;
-        PlayerPrefs::SetInt(PrefsUndoQty, UndoQty() + 1);
+        Credit(1);
         undo->Undo();
         undo->Refresh();
     });

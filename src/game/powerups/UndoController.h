@@ -44,6 +44,8 @@ public:
     HexGroupStore savedNextHexGroup;
 
     static int UndoQty();
+    // Adds charges to the stock, which never passes what an int holds, whatever storage held.
+    static void Credit(int charges);
     static bool UndoUsed();
     static void UndoUsed(bool value);
 

@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "game/game/GameManager.h"
+#include "game/powerups/UndoController.h"
 #include "game/rewards/DailyDate.h"
 #include "game/scoring/CoinManager.h"
 #include "game/screens/PanelManager.h"
@@ -64,7 +65,7 @@ void DailyBonusManager::CollectCoin(int coin) {
 }
 
 void DailyBonusManager::CollectUndo(int undo) {
-    PlayerPrefs::SetInt(PrefsUndo, undo + PlayerPrefs::GetInt(PrefsUndo, 0));
+    UndoController::Credit(undo);
     Close();
 }
 

@@ -5,21 +5,10 @@
 #include "engine/Engine.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
-#include "game/scoring/ScoreManager.h"
 
 namespace tazzle {
 
-namespace {
-
-int CurrentScore() {
-    GameManager* game = GameManager::Instance;
-    ScoreManager* score = game != nullptr ? game->ScoreMngr() : nullptr;
-    return score != nullptr ? score->Score() : 0;
-}
-
-}  // namespace
-
-void SurpriseBoxController::Start() { Refresh(CurrentScore()); }
+void SurpriseBoxController::Start() { Refresh(GameManager::CurrentScore()); }
 
 void SurpriseBoxController::Refresh(int score) {
     const float progress = std::min(static_cast<float>(score - surpriseBoxScore), boxFillScore);
@@ -54,7 +43,7 @@ void SurpriseBoxController::ClickSurpriseBox() {
     GameManager* game = GameManager::Instance;
     // Only over a game in play: the popup pauses it and its closing sets it playing again, which
     // must never happen to a game that is over or not yet started.
-    if (game == nullptr || !game->IsPlay() || !IsFull(CurrentScore())) return;
+    if (game == nullptr || !game->IsPlay() || !IsFull(GameManager::CurrentScore())) return;
     // At rest only: the prize is written at once, and the saved game of a move still running is the
     // moment before it, which would leave the prize out.
     if (engine::GameObject* board = engine().Find("HexGridManager")) {

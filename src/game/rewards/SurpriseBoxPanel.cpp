@@ -1,7 +1,5 @@
 #include "game/rewards/SurpriseBoxPanel.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 
 #include "engine/Animator.h"
@@ -14,7 +12,6 @@
 #include "game/rewards/PrizeCardController.h"
 #include "game/rewards/SurpriseBoxController.h"
 #include "game/scoring/CoinManager.h"
-#include "game/scoring/ScoreManager.h"
 #include "game/services/AdManager.h"
 
 namespace tazzle {
@@ -61,7 +58,7 @@ void SurpriseBoxPanel::OnEnable() {
             c->transform().parent()->gameObject()->SetActive(true);
         }
     }
-    if (GameManager::Instance != nullptr) GameManager::Instance->Pause(false);
+    if (GameManager::Instance != nullptr) found_ = GameManager::Instance->PauseForPopup();
 }
 
 void SurpriseBoxPanel::ClickRVideo() {
@@ -104,8 +101,7 @@ void SurpriseBoxPanel::SucceedSurpriseBoxOpen() {
         CoinManager::Credit(coin);
         Show(cardCoin, true);
     } else {
-        const long long stock = static_cast<long long>(std::max(0, UndoController::UndoQty())) + undo;
-        PlayerPrefs::SetInt(UndoController::PrefsUndoQty, static_cast<int>(std::min<long long>(stock, INT_MAX)));
+        UndoController::Credit(undo);
         Show(cardUndo, true);
     }
     // A video watched is paid for good: written now, not at the next write due.
@@ -141,18 +137,14 @@ void SurpriseBoxPanel::ClickClose() {
     if (engine::ui::Button* get = getButton.get()) get->interactable = true;
     StartSequence(PlayClose());
     if (isSuccessVideo) {
-        GameManager* game = GameManager::Instance;
-        ScoreManager* score = game != nullptr ? game->ScoreMngr() : nullptr;
-        if (SurpriseBoxController* box = surpriseBoxController.get()) {
-            box->SucceedSurpriseBox(score != nullptr ? score->Score() : 0);
-        }
+        if (SurpriseBoxController* box = surpriseBoxController.get()) box->SucceedSurpriseBox(GameManager::CurrentScore());
         // Closed on the prize page, with no card flying to them: the counters show the prize now.
         PrizeCardController* flight = prizeCardController.get();
         if (flight != nullptr && !flight->Flying()) flight->RefreshCounters();
     }
     isSuccessVideo = false;
     // A game that ended behind the popup stays over.
-    if (GameManager::Instance != nullptr && GameManager::Instance->IsPause()) GameManager::Instance->Unpause();
+    if (GameManager::Instance != nullptr) GameManager::Instance->ResumeAfterPopup(found_);
 }
 
 void SurpriseBoxPanel::Update() {

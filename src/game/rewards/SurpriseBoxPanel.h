@@ -11,6 +11,7 @@
 #include "engine/Sequence.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "game/game/GameManager.h"
 
 namespace tazzle {
 
@@ -54,6 +55,8 @@ private:
     engine::Sequence PlayClose();
 
     bool closing_ = false;
+    // What the game was doing when the popup opened: only a game it paused is set playing again.
+    GameManager::States found_ = GameManager::States::Play;
 };
 
 }  // namespace tazzle
