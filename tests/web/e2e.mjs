@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, openBrowser, openGame, phone, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, labelOnce, openBrowser, openGame, phone, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -38,6 +38,8 @@ const { server, browser } = await openBrowser(site, port);
   check(await tap(page, 'CollectButton'), 'the daily bonus is collected by a tap');
   check(await tap(page, 'PlayButton'), 'Play is tapped');
   // A browser lets a page make sound only after a gesture: the first touch starts it.
+  await page.waitForFunction(() => TZ.audio && TZ.audio.state === 'running' && Object.keys(TZ.buffers).length > 0,
+                             null, { timeout: 10000 }).catch(() => {});
   const sound = await page.evaluate(() => ({ state: TZ.audio && TZ.audio.state, clips: Object.keys(TZ.buffers).length }));
   check(sound.state === 'running' && sound.clips > 0, `sound plays after the first touch (${JSON.stringify(sound)})`);
   const input = await page.evaluate(() => window.tazzle.firstInputMs);
@@ -141,8 +143,7 @@ const { server, browser } = await openBrowser(site, port);
   await page.waitForTimeout(600);
   const hasSheet = await page.evaluate(() => typeof navigator.share === 'function');
   await tap(page, 'ShareButton');
-  await page.waitForTimeout(500);
-  const notice = (await label(page, 'SaveNoticeText')) || '';
+  const notice = (await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '';
   if (hasSheet) {
     check(!notice.startsWith('Could not share'), `the share sheet is asked for (${notice})`);
   } else {
@@ -172,11 +173,11 @@ const { server, browser } = await openBrowser(site, port);
   check((await label(page, 'CoinText')) === '123', `an unreadable save gives way to the one before it (coins ${await label(page, 'CoinText')})`);
   check(await page.evaluate(() => localStorage.getItem('tazzle:prefs.json.corrupt')) === '{"ints": {"coin": 9',
         'the unreadable save is kept aside, not lost');
-  check(((await label(page, 'SaveNoticeText')) || '').startsWith('Your saved data could not be read'),
+  check(((await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '').startsWith('Your saved data could not be read'),
         'and the player is told');
 
   // No room left: the game says so and plays on; once there is room, it saves again.
-  await page.waitForTimeout(4500);
+  await labelOnce(page, 'SaveNoticeText', (text) => text === null);
   await page.evaluate(() => {
     let i = 0;
     for (const size of [262144, 8192, 256]) {
@@ -187,15 +188,17 @@ const { server, browser } = await openBrowser(site, port);
     }
   });
   await tap(page, 'CollectButton');
-  await page.waitForTimeout(1200);
-  check((await label(page, 'SaveNoticeText')) === 'Could not save your game', 'a full storage is told, not hidden');
+  const told = await labelOnce(page, 'SaveNoticeText', (text) => text !== null);
+  check(told === 'Could not save your game', `a full storage is told, not hidden (${JSON.stringify(told)})`);
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.coin);
   check(stored !== undefined, `what was saved before is still there (coins ${stored})`);
   await page.evaluate(() => {
     for (const key of Object.keys(localStorage)) if (key.startsWith('tazzle:filler-')) localStorage.removeItem(key);
   });
   await tap(page, 'PlayButton');
-  await page.waitForTimeout(1500);
+  const shown = Number(await label(page, 'CoinText'));
+  await page.waitForFunction((coins) => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.coin === coins, shown,
+                             { timeout: 10000 }).catch(() => {});
   const after = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.coin);
   check(after === Number(await label(page, 'CoinText')), `with room again the game is saved (coins ${after})`);
   await context.close();

@@ -137,6 +137,19 @@ export async function waitFor(page, name, timeout = 10000) {
   }
   return null;
 }
+// What the label called `name` says once `done` holds for it (null: the label is not shown), or
+// what it says when `timeout` ms have gone by without that. Frames come slower on a busy machine,
+// so a message's time on screen is waited out rather than guessed.
+export async function labelOnce(page, name, done, timeout = 15000) {
+  const until = Date.now() + timeout;
+  let text = await label(page, name);
+  while (!done(text) && Date.now() < until) {
+    await page.waitForTimeout(100);
+    text = await label(page, name);
+  }
+  return text;
+}
+
 export async function tap(page, name) {
   const at = await waitFor(page, name);
   if (!at) return false;
