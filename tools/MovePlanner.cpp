@@ -10,7 +10,6 @@
 #include "engine/Math.h"
 #include "game/board/HexGridManager.h"
 #include "game/pieces/Hex.h"
-#include "game/pieces/HexBomb.h"
 #include "game/pieces/HexGroup.h"
 #include "game/pieces/HexGroupControl.h"
 
@@ -20,70 +19,11 @@ using tazzle::HexGridManager;
 
 namespace {
 
-constexpr int kNeighbours[6][2] = {{0, -2}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, 2}};
-
-// Moves every tile of every column up into the holes above it.
-bool Collapse(BoardCells& b) {
-    bool moved = false;
-    for (int x = 0; x < kColumns; ++x) {
-        int write = BoardCells::TopRow(x);
-        for (int y = BoardCells::TopRow(x); y >= 0; y -= 2) {
-            int v = b.At(x, y);
-            if (v == 0) continue;
-            if (write != y) {
-                b.Set(x, write, v);
-                b.Set(x, y, 0);
-                moved = true;
-            }
-            write -= 2;
-        }
-    }
-    return moved;
-}
-
-void Flood(const BoardCells& b, int x, int y, int number, std::vector<Cell>& out,
-           std::array<std::array<bool, kRows>, kColumns>& seen) {
-    if (!BoardCells::Exists(x, y) || seen[static_cast<size_t>(x)][static_cast<size_t>(y)]) return;
-    if (b.At(x, y) != number) return;
-    seen[static_cast<size_t>(x)][static_cast<size_t>(y)] = true;
-    out.push_back({x, y});
-    for (const auto& d : kNeighbours) Flood(b, x + d[0], y + d[1], number, out, seen);
-}
-
-// The first group of three or more in the game's scan order: rows from the bottom, columns from
-// the left.
-std::vector<Cell> FirstGroup(const BoardCells& b) {
-    std::array<std::array<bool, kRows>, kColumns> seen{};
-    for (int y = 0; y < kRows; ++y) {
-        for (int x = HexGridManager::GetStartColumnByRow(y); x < kColumns; x += 2) {
-            if (b.At(x, y) == 0 || seen[static_cast<size_t>(x)][static_cast<size_t>(y)]) continue;
-            std::vector<Cell> group;
-            Flood(b, x, y, b.At(x, y), group, seen);
-            if (static_cast<int>(group.size()) >= HexGridManager::destroyCount) return group;
-        }
-    }
-    return {};
-}
-
 float RowY(int row) { return static_cast<float>(row) * HexGridManager::yStepHalf; }
 
 }  // namespace
 
 // ---- the board ------------------------------------------------------------------------------
-
-int BoardCells::TopFree(int x) const {
-    int r = TopRow(x);
-    while (r >= 0 && At(x, r) != 0) r -= 2;
-    return r;
-}
-
-int BoardCells::TileCount() const {
-    int count = 0;
-    for (const auto& column : n) {
-        for (int v : column) count += v != 0 ? 1 : 0;
-    }
-    return count;
-}
 
 std::string BoardCells::Picture() const {
     std::string out;
@@ -121,7 +61,10 @@ PieceModel PieceModel::Turned(int taps) const {
     PieceModel turned = *this;
     for (int t = 0; t < ((taps % 6) + 6) % 6; ++t) {
         // 60 degrees clockwise in doubled coordinates: (1,1) -> (1,-1) -> (0,-2) -> ...
-        for (Cell& c : turned.offsets) c = {(c.x + c.y) / 2, (c.y - 3 * c.x) / 2};
+        for (Cell& c : turned.offsets) {
+            const tazzle::model::Cell once = tazzle::model::Turned({c.x, c.y}, 1);
+            c = {once.x, once.y};
+        }
     }
     return turned;
 }
@@ -131,6 +74,30 @@ std::vector<size_t> PieceModel::HighestFirst() const {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets[a].y > offsets[b].y; });
     return order;
+}
+
+std::optional<tazzle::model::Piece> PieceModel::AsDealt(int& turns) const {
+    for (int s = 0; s <= static_cast<int>(tazzle::model::Shape::Five); ++s) {
+        const auto shape = static_cast<tazzle::model::Shape>(s);
+        const auto& dealt = tazzle::model::TileOffsets(shape);
+        if (dealt.size() != offsets.size()) continue;
+        for (int t = 0; t < 6; ++t) {
+            bool same = true;
+            for (size_t i = 0; i < dealt.size() && same; ++i) {
+                const tazzle::model::Cell c = tazzle::model::Turned(dealt[i], t);
+                same = c.x == offsets[i].x && c.y == offsets[i].y;
+            }
+            if (!same) continue;
+            turns = t;
+            tazzle::model::Piece p;
+            p.shape = shape;
+            for (size_t i = 0; i < numbers.size() && i < p.numbers.size(); ++i) {
+                p.numbers[i] = static_cast<std::int8_t>(numbers[i]);
+            }
+            return p;
+        }
+    }
+    return std::nullopt;
 }
 
 PieceModel PieceModel::From(const tazzle::HexGroup& piece) {
@@ -149,18 +116,12 @@ PieceModel PieceModel::From(const tazzle::HexGroup& piece) {
 // ---- the release ----------------------------------------------------------------------------
 
 std::vector<Cell> PredictLanding(const BoardCells& board, const PieceModel& piece, int column) {
-    std::vector<Cell> landing(piece.offsets.size());
-    std::vector<size_t> order = piece.HighestFirst();
-    for (size_t k = 0; k < order.size(); ++k) {
-        size_t i = order[k];
-        int x = column + piece.offsets[i].x;
-        if (x < 0 || x >= kColumns) return {};
-        int above = 0;
-        for (size_t j = 0; j < k; ++j) above += column + piece.offsets[order[j]].x == x ? 1 : 0;
-        int y = board.TopFree(x) - 2 * above;
-        if (y < 0) return {};
-        landing[i] = {x, y};
-    }
+    int turns = 0;
+    std::optional<tazzle::model::Piece> dealt = piece.AsDealt(turns);
+    std::array<tazzle::model::Cell, 5> cells{};
+    if (!dealt || !tazzle::model::Landing(board, *dealt, {turns, column}, cells)) return {};
+    std::vector<Cell> landing;
+    for (size_t i = 0; i < piece.offsets.size(); ++i) landing.push_back({cells[i].x, cells[i].y});
     return landing;
 }
 
@@ -229,44 +190,17 @@ int ReleaseRow(const BoardCells& board, const PieceModel& piece, int column) {
 // ---- what follows a drop --------------------------------------------------------------------
 
 Outcome Resolve(BoardCells board) {
+    tazzle::model::Game game;
+    game.board = board;
+    tazzle::model::Steps steps;
+    tazzle::model::Resolve(game, false, &steps);
     Outcome out;
-    for (int guard = 0; guard < 200; ++guard) {
-        std::vector<Cell> group = FirstGroup(board);
-        if (!group.empty()) {
-            Cell root = group.front();
-            for (const Cell& c : group) {
-                out.points += board.At(c.x, c.y);
-                if (c.y > root.y || (c.y == root.y && c.x < root.x)) root = c;
-            }
-            int raised = board.At(root.x, root.y) + 1;
-            for (const Cell& c : group) board.Set(c.x, c.y, 0);
-            board.Set(root.x, root.y, raised);
-            ++out.merges;
-            Collapse(board);
-            continue;
-        }
-        if (Collapse(board)) continue;
-        bool blasted = false;
-        for (int y = kRows - 1; y >= 1 && !blasted; --y) {
-            for (int x = 0; x < kColumns && !blasted; ++x) {
-                if (board.At(x, y) <= 9) continue;
-                int from = y == 15 ? 13 : y - 1;
-                int to = y == 15 ? 15 : y + 1;
-                for (int r = from; r <= to; ++r) {
-                    for (int c = 0; c < kColumns; ++c) {
-                        if (!BoardCells::Exists(c, r)) continue;
-                        board.Set(c, r, 0);
-                        out.points += tazzle::HexBomb::bombScore;
-                    }
-                }
-                ++out.bombs;
-                blasted = true;
-            }
-        }
-        if (!blasted) break;
-        Collapse(board);
+    for (const tazzle::model::Step& step : steps) {
+        out.merges += step.kind == tazzle::model::Step::Kind::Merge ? 1 : 0;
+        out.bombs += step.kind == tazzle::model::Step::Kind::Bomb ? 1 : 0;
     }
-    out.board = board;
+    out.board.n = game.board.n;
+    out.points = game.score;
     return out;
 }
 

@@ -1,12 +1,15 @@
-// The bot's picture of the board and of the waiting piece, and its choice of a drop. Everything
-// here is plain data: it mirrors the rules the game applies on a release (which tiles land
-// where, which release heights the game accepts) so that the bot can weigh every turn and column
-// before it touches the screen.
+// The bot's picture of the board and of the waiting piece, and its choice of a drop. Where tiles
+// land and what a drop sets off are the game's own rules (the model); what is the bot's own is
+// the picture of the piece on screen, the release heights the piece control accepts, and how it
+// weighs a board.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "game/model/GameModel.h"
 
 namespace tazzle {
 class HexGridManager;
@@ -15,8 +18,8 @@ class HexGroup;
 
 namespace tools {
 
-constexpr int kColumns = 7;
-constexpr int kRows = 16;
+constexpr int kColumns = tazzle::model::kColumns;
+constexpr int kRows = tazzle::model::kRows;
 
 struct Cell {
     int x = 0;
@@ -25,16 +28,7 @@ struct Cell {
 };
 
 // The numbers on the board: 0 for an empty cell.
-struct BoardCells {
-    std::array<std::array<int, kRows>, kColumns> n{};
-
-    static bool Exists(int x, int y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows && ((x ^ y) & 1) == 1; }
-    static int TopRow(int x) { return x % 2 == 0 ? 15 : 14; }
-    int At(int x, int y) const { return Exists(x, y) ? n[static_cast<size_t>(x)][static_cast<size_t>(y)] : 0; }
-    void Set(int x, int y, int v) { n[static_cast<size_t>(x)][static_cast<size_t>(y)] = v; }
-    // The highest empty cell of a column (columns hang from their top cell); below 0 when full.
-    int TopFree(int x) const;
-    int TileCount() const;
+struct BoardCells : tazzle::model::Board {
     // One line per row, row 15 first: the number, "." for an empty cell, blank where no cell is.
     std::string Picture() const;
 
@@ -52,6 +46,9 @@ struct PieceModel {
     PieceModel Turned(int taps) const;
     // Tile indices from the highest tile down, as the game orders them for landing.
     std::vector<size_t> HighestFirst() const;
+    // The same piece as the rules know it, and the turns that bring it from its dealt position
+    // to this one; nothing for a piece of no known shape.
+    std::optional<tazzle::model::Piece> AsDealt(int& turns) const;
 
     static PieceModel From(const tazzle::HexGroup& piece);
 };
@@ -79,7 +76,7 @@ bool ReleaseAccepted(const BoardCells& board, const PieceModel& piece, int colum
 // board. Below -1 when there is none.
 int ReleaseRow(const BoardCells& board, const PieceModel& piece, int column);
 
-// What the board becomes once merges and bombs have played out, roughly as the game does it.
+// What the board becomes once merges and bombs have played out.
 struct Outcome {
     BoardCells board;
     int merges = 0;

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Math.h"
 #include "game/board/HexGridPos.h"
+#include "game/model/GameModel.h"
 
 namespace tazzle {
 
@@ -153,7 +154,8 @@ public:
     // Bombs and the revive sweep.
     std::optional<HexGridPos> GetBoomPos() const;
     engine::Sequence BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber, bool isScoreAble);
-    engine::Sequence Boom(HexGridPos startHexGridPos, int rowNumber, bool isScoreAble);
+    // The blast of a band the rules have cleared.
+    engine::Sequence Boom(model::Step step);
     // A successful revive: clears the lowest rows and lets play go on.
     void Revive();
 
@@ -167,7 +169,12 @@ public:
     // The power-up buttons and the surprise box, as the board and the game stand now.
     void RefreshPowerUps();
 
+    // The board as the rules see it now.
+    model::Game ModelOfBoard() const;
+
 private:
+    void ShowRises(const model::Step& step);
+    void PayCoin(engine::Vector2 pos);
     void AddScore(int points);
     void BlastCell(int x, int y);
     engine::Vector2 TilePosition(const HexGridPos& p) const;

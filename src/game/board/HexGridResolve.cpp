@@ -1,6 +1,7 @@
 // What happens on the board after a landing: holes close, groups of equal tiles merge one at a
 // time, merged 9s become bombs that blast a band across the board, and coins are paid; then
 // the next piece is dealt.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -51,26 +52,46 @@ void HexGridManager::UpdateBackHexGrid(const Grid& grid, GameObject* piece) {
 }
 
 bool HexGridManager::DecreaseRow() {
-    bool moved = false;
-    for (int x = column - 1; x >= 0; --x) {
-        int gap = 0;
-        for (int y = GetStartRowByColumn(x); y >= 0; y -= 2) {
-            Hex* hex = GetHex(x, y);
-            if (hex == nullptr) {
-                ++gap;
-                continue;
-            }
-            if (gap == 0) continue;
-            hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y + 2 * gap)] = hex;
-            hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)].reset();
-            hex->StartToTargetPos(hex->transform()->position() + Vector3(0.0f, static_cast<float>(gap) * yStep, 0.0f));
-            if (ConnectionManager* connections = connectionManager.get()) {
-                connections->RemoveConnection(hex->gameObject()->GetInstanceID());
-            }
-            moved = true;
+    model::Game game = ModelOfBoard();
+    model::Steps steps;
+    if (!model::Settle(game, &steps)) return false;
+    ShowRises(steps.front());
+    return true;
+}
+
+// The settle the model decided, on screen: each tile takes its new cell at once and slides up
+// into it in about 1/20 s; its connectors go until the board redraws them.
+void HexGridManager::ShowRises(const model::Step& step) {
+    for (const model::Step::Rise& rise : step.rises) {
+        Hex* hex = GetHex(rise.from.x, rise.from.y);
+        if (hex == nullptr) continue;
+        const int gap = (rise.to.y - rise.from.y) / 2;
+        hexGrid[static_cast<size_t>(rise.to.x)][static_cast<size_t>(rise.to.y)] = hex;
+        hexGrid[static_cast<size_t>(rise.from.x)][static_cast<size_t>(rise.from.y)].reset();
+        hex->StartToTargetPos(hex->transform()->position() + Vector3(0.0f, static_cast<float>(gap) * yStep, 0.0f));
+        if (ConnectionManager* connections = connectionManager.get()) {
+            connections->RemoveConnection(hex->gameObject()->GetInstanceID());
         }
     }
-    return moved;
+}
+
+// The board as the rules see it: the numbers in the cells, the score, the coin threshold and
+// the merges counted towards a combo.
+model::Game HexGridManager::ModelOfBoard() const {
+    model::Game game;
+    for (int x = 0; x < column; ++x) {
+        for (int y = 0; y < row; ++y) {
+            if (Hex* hex = GetHex(x, y)) game.board.Set(x, y, std::clamp(hex->HexNumber(), 1, model::kBomb));
+        }
+    }
+    game.score = scoreManager != nullptr ? scoreManager->Score() : 0;
+    game.nextCoinScore = nextCoinScore;
+    if (comboManager != nullptr) {
+        game.comboMerges = comboManager->mergeCount;
+        game.comboNumber = comboManager->ComboNumber();
+    }
+    for (int n : availableHexNumbers) game.available.Add(n);
+    return game;
 }
 
 // ---- merging --------------------------------------------------------------------------------
@@ -137,93 +158,77 @@ Sequence HexGridManager::AfterSettle() {
     co_await Seconds(0.25);
 }
 
+void HexGridManager::PayCoin(Vector2 pos) {
+    if (nextCoinScore <= INT_MAX - NextCoinScoreStep) nextCoinScore += NextCoinScoreStep;
+    StartSequence(CallEarnHex(pos, 1));
+}
+
+// What the rules decided for the whole cascade, played out one pass at a time with the board's
+// own timings: a merge, the settle after it, a bomb and the wait for its blast.
 Sequence HexGridManager::DeleteHexs() {
     Busy busy(resolving_);
+    model::Game game = ModelOfBoard();
+    model::Steps steps;
+    model::Resolve(game, false, &steps);
     ConnectionManager* connections = connectionManager.get();
 
-    // 1. The first group of three or more, scanning rows from the bottom, columns from the left.
-    std::vector<HexGridPos> group;
-    for (int y = 0; y < row && group.empty(); ++y) {
-        for (int x = GetStartColumnByRow(y); x < column; x += 2) {
-            Hex* hex = GetHex(x, y);
-            if (hex == nullptr) continue;
-            std::vector<HexGridPos> found;
-            GetSameColorHexPos(hex->HexNumber(), HexGridPos(x, y), found);
-            if (static_cast<int>(found.size()) >= destroyCount) {
-                group = std::move(found);
-                break;
-            }
-            ResetHexCheck();
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const model::Step& step = steps[s];
+        if (step.kind == model::Step::Kind::Settle) {
+            ShowRises(step);
+            co_await AfterSettle();
+            continue;
         }
-    }
+        if (step.kind == model::Step::Kind::Bomb) {
+            StartSequence(Boom(step));
+            co_await Seconds(1.5);
+            continue;
+        }
+        if (step.kind != model::Step::Kind::Merge) continue;
 
-    if (!group.empty()) {
-        // 2. Merge it into its root, the highest tile, from the furthest tiles inwards.
+        // A merge: the group turns to its colours, then flies into its root, the furthest
+        // tiles first, with a pause before each nearer ring.
         ++mergeCount;
-        ResetFlag(group);
-        SetDistances(0, group);
-        group = Quicksort(std::move(group));
-        for (auto it = group.rbegin(); it != group.rend(); ++it) {
+        for (auto it = step.group.rbegin(); it != step.group.rend(); ++it) {
             if (Hex* hex = GetHex(it->x, it->y)) hex->EnableHexColor();
         }
-        int dist = group.back().distance;
-        for (size_t i = group.size() - 1; i >= 1; --i) {
-            const HexGridPos* toMergePos = &group[i];
-            if (toMergePos->distance != dist) {
-                dist = toMergePos->distance;
-                co_await Seconds(0.13);
-            }
-            for (size_t k = i; k-- > 0;) {
-                if (GetDistance(group[k], group[i]) <= adjacentDistance && group[k].distance < toMergePos->distance) {
-                    toMergePos = &group[k];
-                }
-            }
-            Hex* absorbed = GetHex(group[i].x, group[i].y);
+        for (const model::Absorb& absorb : step.absorbs) {
+            if (absorb.pauseBefore) co_await Seconds(0.13);
+            Hex* absorbed = GetHex(absorb.from.x, absorb.from.y);
+            AddScore(absorb.points);
             if (absorbed != nullptr) {
-                AddScore(absorbed->HexNumber());
-                CheckNextCoinScore(absorbed->transform()->position().xy());
-                absorbed->StartDisappear2(Vector3(TilePosition(*toMergePos)));
+                if (absorb.coin) PayCoin(absorbed->transform()->position().xy());
+                absorbed->StartDisappear2(Vector3(TilePosition(HexGridPos(absorb.into.x, absorb.into.y))));
                 if (connections != nullptr) connections->RemoveConnection(absorbed->gameObject()->GetInstanceID());
+            } else if (absorb.coin) {
+                PayCoin(GetPosition(HexGridPos(absorb.from.x, absorb.from.y)));
             }
-            hexGrid[static_cast<size_t>(group[i].x)][static_cast<size_t>(group[i].y)].reset();
+            hexGrid[static_cast<size_t>(absorb.from.x)][static_cast<size_t>(absorb.from.y)].reset();
         }
-        const HexGridPos rootCell = group[0];
-        Hex* root = GetHex(rootCell.x, rootCell.y);
-        if (root != nullptr) {
-            AddScore(root->HexNumber());
-            CheckNextCoinScore(root->transform()->position().xy());
-        }
+        const HexGridPos rootCell(step.root.x, step.root.y);
+        AddScore(step.rootPoints);
+        if (step.rootCoin) PayCoin(TilePosition(rootCell));
         co_await Seconds(0.16);
-        root = GetHex(rootCell.x, rootCell.y);
+        Hex* root = GetHex(rootCell.x, rootCell.y);
+        const Vector2 at = TilePosition(rootCell);
         if (root != nullptr) {
             root->IncreaseHexNumber();
             AddAvailableHexNumber(root->HexNumber());
-            Vector2 at = root->transform()->position().xy();
-            if (comboManager != nullptr && comboManager->MakeCombo(Vector3(at))) {
-                StartSequence(CallEarnHex(at, comboManager->ComboNumber()));
-                AddScore(ComboMananger::ComboScore);
-                CheckNextCoinScore(at);
-            }
+        }
+        // The combo's text and count are the combo manager's; whether it is one, the rules'.
+        if (comboManager != nullptr) comboManager->MakeCombo(Vector3(at));
+        if (step.combo) {
+            StartSequence(CallEarnHex(at, step.comboNumber));
+            AddScore(ComboMananger::ComboScore);
+            if (step.comboCoin) PayCoin(at);
         }
         co_await Seconds(0.1);
         if (connections != nullptr) connections->MakeConnections();
         co_await Seconds(0.2);
         ResetHexCheck();
-        if (DecreaseRow()) co_await AfterSettle();
-        StartSequence(DeleteHexs());
-        co_return;
     }
 
-    // 3. Nothing to merge: close the holes, else explode a bomb, else deal the next piece.
-    if (DecreaseRow()) {
-        co_await AfterSettle();
-        StartSequence(DeleteHexs());
-        co_return;
-    }
-    if (std::optional<HexGridPos> bomb = GetBoomPos()) {
-        StartSequence(BoomAndDelete(*bomb, 3, true));
-        co_return;
-    }
+    // At rest: a launched piece is followed by the next; a strike's cascade just ends.
     if (spawnable) {
         if (comboManager != nullptr) comboManager->Reset();
         Spawn(nullptr);
@@ -243,7 +248,10 @@ std::optional<HexGridPos> HexGridManager::GetBoomPos() const {
 
 Sequence HexGridManager::BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber, bool isScoreAble) {
     Busy busy(resolving_);
-    StartSequence(Boom(hexGridPos, boomRowNumber, isScoreAble));
+    model::Game game = ModelOfBoard();
+    model::Steps steps;
+    model::Explode(game, {hexGridPos.x, hexGridPos.y}, boomRowNumber, isScoreAble, &steps);
+    StartSequence(Boom(steps.front()));
     co_await Seconds(1.5);
     StartSequence(DeleteHexs());
 }
@@ -256,8 +264,11 @@ void HexGridManager::BlastCell(int x, int y) {
     if (auto* bomb = blast->GetComponent<HexBomb>()) bomb->StartBoom(GetHex(x, y));
 }
 
-Sequence HexGridManager::Boom(HexGridPos start, int rowNumber, bool isScoreAble) {
+// The band the rules cleared, blasted on screen outward from the centre's column, a row every
+// 0.02 s and a pair of columns every 0.05 s more; the points and the coin come at its end.
+Sequence HexGridManager::Boom(model::Step step) {
     Busy busy(resolving_);
+    const HexGridPos start(step.centre.x, step.centre.y);
     if (Hex* bombTile = GetHex(start.x, start.y)) {
         if (HexBomb* visual = bombTile->gameObject()->GetComponentInChildren<HexBomb>()) visual->StartBoom(nullptr);
         hexGrid[static_cast<size_t>(start.x)][static_cast<size_t>(start.y)].reset();
@@ -265,31 +276,24 @@ Sequence HexGridManager::Boom(HexGridPos start, int rowNumber, bool isScoreAble)
     }
     int leftC = start.x;
     int rightC = start.x + 1;
-    int startR = start.y - rowNumber / 2;
-    int endR = start.y + rowNumber / 2;
+    int startR = start.y - step.rowNumber / 2;
+    int endR = start.y + step.rowNumber / 2;
     if (start.y == 15) {
         startR = 13;
         endR = 15;
     }
-    int totalBombScore = HexBomb::bombScore;
     while (leftC >= 0 || rightC <= column - 1) {
         for (int r = startR; r <= endR; ++r) {
-            if (!start.Equals(leftC, r) && IsHexGridPosCorrect(leftC, r)) {
-                BlastCell(leftC, r);
-                totalBombScore += HexBomb::bombScore;
-            }
-            if (IsHexGridPosCorrect(rightC, r)) {
-                BlastCell(rightC, r);
-                totalBombScore += HexBomb::bombScore;
-            }
+            if (!start.Equals(leftC, r) && IsHexGridPosCorrect(leftC, r)) BlastCell(leftC, r);
+            if (IsHexGridPosCorrect(rightC, r)) BlastCell(rightC, r);
             co_await Seconds(0.02);
         }
         --leftC;
         ++rightC;
         co_await Seconds(0.05);
     }
-    if (isScoreAble) AddScore(totalBombScore);
-    CheckNextCoinScore(GetPosition(start));
+    AddScore(step.points);
+    if (step.coin) PayCoin(GetPosition(start));
 }
 
 void HexGridManager::Revive() {
@@ -300,10 +304,8 @@ void HexGridManager::Revive() {
 // ---- coins ----------------------------------------------------------------------------------
 
 void HexGridManager::CheckNextCoinScore(Vector2 pos) {
-    int score = scoreManager != nullptr ? scoreManager->Score() : 0;
-    if (score < nextCoinScore) return;
-    if (nextCoinScore <= INT_MAX - NextCoinScoreStep) nextCoinScore += NextCoinScoreStep;
-    StartSequence(CallEarnHex(pos, 1));
+    const int score = scoreManager != nullptr ? scoreManager->Score() : 0;
+    if (score >= nextCoinScore) PayCoin(pos);
 }
 
 Sequence HexGridManager::CallEarnHex(Vector2 pos, int coinCount) {

@@ -1,0 +1,97 @@
+// The game as the preference store keeps it: the whole Game written at once, read back in two
+// parts (what outlives a game, and the game in progress). The keys and their texts are the ones
+// the game has always written, so a save from any earlier version still loads; the keys added
+// since are read as an earlier version would have played on when they are missing. Whatever
+// storage holds is outside input: every value is clamped or refused, never trusted.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include "game/model/GameModel.h"
+
+namespace tazzle::model {
+
+// The store the save writes to and reads from; the game adapts its preference store to it.
+class KeyValues {
+public:
+    virtual ~KeyValues() = default;
+    virtual bool Has(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key, int defaultValue) const = 0;
+    virtual std::string GetString(const std::string& key, const std::string& defaultValue) const = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+};
+
+// A KeyValues in memory, for tests, the bot and tools. As in the preference store, a key holds
+// an int or a string, and writing one kind replaces the other; asking for the other kind gives
+// the default.
+class MemoryKeyValues : public KeyValues {
+public:
+    bool Has(const std::string& key) const override;
+    int GetInt(const std::string& key, int defaultValue) const override;
+    std::string GetString(const std::string& key, const std::string& defaultValue) const override;
+    void SetInt(const std::string& key, int value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void Erase(const std::string& key);
+    bool operator==(const MemoryKeyValues& other) const { return values_ == other.values_; }
+
+private:
+    std::map<std::string, std::variant<int, std::string>> values_;
+};
+
+namespace Keys {
+constexpr const char* HexGridString = "HexGridString";
+constexpr const char* HexGroupString = "HexGroupString";
+constexpr const char* LastScore = "LastScore";
+constexpr const char* BestScore = "best_score";
+constexpr const char* Coin = "coin";
+constexpr const char* HammerPrice = "HammerPrice";
+constexpr const char* TrashPrice = "TrashPrice";
+constexpr const char* SavedHexGrid = "SavedHexGrid";
+constexpr const char* SavedHexGroup = "SavedHexGroup";
+constexpr const char* UndoUsed = "UndoUsed";
+constexpr const char* UndoStock = "undo";
+constexpr const char* TipStatus = "TipStatus";
+constexpr const char* ReviveRequested = "ReviveRequested";
+constexpr const char* SurpriseBoxScore = "SurpriseBoxScore";
+constexpr const char* HammerVideo = "HammerVideo";
+constexpr const char* TrashVideo = "TrashVideo";
+constexpr const char* SavedHexGridScore = "SavedHexGridScore";
+constexpr const char* GameRandom = "GameRandom";
+}  // namespace Keys
+
+// What outlives a game: coins, the best score, the undo stock, its record and used flag, the
+// tutorial's stage. Load it before the game in progress, whose numbers depend on the stage.
+void LoadProfile(const KeyValues& store, Game& game);
+
+// The game in progress: the board and the waiting piece, the score, the prices, the one video
+// per game of hammer and trash, the box's fill, the revive used, the generator. A board or piece
+// no rule can produce refuses the whole game: false, and `game` is left as it was. A resumed
+// game pays its next coin 100 points on and starts its combo afresh; its numbers are rebuilt
+// from the board, and a tile of the piece stored without a number draws one now.
+bool LoadGameInProgress(const KeyValues& store, Game& game);
+
+// Everything, in one go (the caller makes it one atomic write).
+void SaveGame(const Game& game, KeyValues& store);
+
+// "HexGridString": 16 groups (rows, row 0 first) of 7 entries (columns), "0" for an empty cell.
+std::string BoardText(const Board& board);
+// Refuses what no rule can produce: wrong counts, anything but digits, a tile where no cell
+// exists, a column that is not one run of tiles down from its top cell. Every number above 9 is
+// the one bomb. `board` is only written on success.
+bool ParseBoardText(const std::string& text, Board& board);
+
+// "HexGroupString": the tile numbers, "1,2,2".
+std::string PieceText(const Piece& piece);
+// Three entries make a three, four a four; an entry of 0, below -1 or not an integer refuses,
+// and one above 9 reads as -1, drawn afresh. `piece` is only written on success.
+bool ParsePieceText(const std::string& text, Piece& piece);
+
+// "SavedHexGrid": the undo record's board column by column: 7 groups of 16 entries.
+std::string UndoBoardText(const Board& board);
+// "SavedHexGroup": the recorded piece's name on screen and its numbers, "HexGroup3(Clone);1,2,3".
+std::string UndoPieceText(const UndoRecord& record);
+
+}  // namespace tazzle::model
