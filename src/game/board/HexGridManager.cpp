@@ -419,18 +419,14 @@ std::optional<HexGridManager::PatternAndColumn> HexGridManager::GetAvialableSpac
 
 std::vector<std::vector<HexGridPos>>& HexGridManager::GetPatterns(const engine::Template& piece,
                                                                   std::vector<std::vector<HexGridPos>>& patterns) {
-    using P = HexGridPos;
-    if (piece.name == "HexGroup3") {
-        patterns.push_back({P(0, 0), P(0, 2), P(0, 4)});
-        patterns.push_back({P(0, 2), P(1, 1), P(2, 0)});
-        patterns.push_back({P(0, 0), P(1, 1), P(2, 2)});
-    } else if (piece.name == "HexGroup4") {
-        patterns.push_back({P(0, 0), P(1, 1), P(1, 3), P(2, 0)});
-        patterns.push_back({P(0, 0), P(1, -3), P(1, -1), P(2, 0)});
-    } else if (piece.name == "HexGroup5") {
-        patterns.push_back({P(0, 0), P(1, 1), P(-1, -1), P(-1, 1), P(1, -1)});
-        patterns.push_back({P(0, 0), P(-1, -1), P(1, 1), P(0, 2), P(0, -2)});
-        patterns.push_back({P(0, 0), P(-1, 1), P(1, -1), P(0, 2), P(0, -2)});
+    // A template is known by its name; one that names no shape never fits.
+    for (int s = 0; s <= static_cast<int>(model::Shape::Five); ++s) {
+        const auto shape = static_cast<model::Shape>(s);
+        if (piece.name != model::ShapeName(shape)) continue;
+        for (const std::vector<model::Cell>& footprint : model::FitPatterns(shape)) {
+            std::vector<HexGridPos>& out = patterns.emplace_back();
+            for (const model::Cell& c : footprint) out.emplace_back(c.x, c.y);
+        }
     }
     return patterns;
 }

@@ -34,9 +34,9 @@ public:
     static constexpr float yStep = 0.741f;
     static constexpr float yStepHalf = 0.3705f;
     static constexpr int destroyCount = 3;
-    static constexpr int column = 7;
-    static constexpr int row = 16;
-    static constexpr int NextCoinScoreStep = 100;
+    static constexpr int column = model::kColumns;
+    static constexpr int row = model::kRows;
+    static constexpr int NextCoinScoreStep = model::Game::CoinStep;
     // Two tiles touch when their centres are at most this far apart: the neighbour distance
     // plus a margin for tiles still sliding.
     static constexpr float adjacentDistance = 0.841f;
@@ -83,10 +83,10 @@ public:
     Hex* GetHex(int x, int y) const;  // the tile in a cell, or nothing; any coordinates
     float GetDistance(const HexGridPos& a, const HexGridPos& b) const;
     bool IsAdjacent(const HexGridPos& a, const HexGridPos& b) const;
-    static int GetStartRowByColumn(int x) { return x % 2 == 0 ? 15 : 14; }
-    static int GetStartColumnByRow(int y) { return y % 2 == 0 ? 1 : 0; }
-    static bool IsHexGridPosCorrect(int x, int y) { return InsideHexGrid(x, y) && ((x ^ y) & 1) == 1; }
-    static bool InsideHexGrid(int x, int y) { return x >= 0 && x < column && y >= 0 && y < row; }
+    static int GetStartRowByColumn(int x) { return model::Board::TopRow(x); }
+    static int GetStartColumnByRow(int y) { return model::Board::FirstColumn(y); }
+    static bool IsHexGridPosCorrect(int x, int y) { return model::Board::Exists(x, y); }
+    static bool InsideHexGrid(int x, int y) { return model::Board::Inside(x, y); }
     static bool InsideHexGrid(const HexGridPos& pos) { return InsideHexGrid(pos.x, pos.y); }
     static bool InsideHexGridByX(const HexGridPos& pos) { return pos.x >= 0 && pos.x < column; }
     static bool InsideHexGridByY(const HexGridPos& pos) { return pos.y >= 0 && pos.y < row; }
