@@ -1,12 +1,14 @@
-// The plain model of the rules against the real board, over thousands of seeded random boards:
-// whatever the scene decides today (the merges, the settling, the bombs, the coins and combos,
-// where a released piece lands, the hammer, the trash and the undo), the model must decide the
-// same, since the scene is to play the model's steps out in its place.
+// The plain model of the rules against the real scene, over thousands of seeded random boards:
+// the merges, the settling, the bombs, the coins and combos, where a released piece lands, the
+// hammer, the trash, the undo and the revive's sweep must come out the same on both. Left out on
+// purpose: what each side's own generator draws (the next piece's numbers, the shape a deal or a
+// throw picks), and the points and coins an undo takes back, which the model does and the game
+// does not.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,8 +41,7 @@ using tazzle::HexGroup;
 
 // ---- boards ---------------------------------------------------------------------------------
 
-// One line per row, row 15 first, "." for an empty cell: what a failure prints, and what a
-// reader can paste back into a case.
+// One line per row, row 15 first, "." for an empty cell: what a failure prints.
 std::string Picture(const model::Board& b) {
     std::ostringstream out;
     for (int y = model::kRows - 1; y >= 0; --y) {
@@ -83,7 +84,6 @@ public:
 
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-    std::mt19937_64& rng() { return rng_; }
 
     // Columns of `minHeight` to `maxHeight` tiles, a tile a bomb with `bombChance`, from `numbers`
     // numbers (2 to 4 when 0).
@@ -290,11 +290,13 @@ public:
     // A score, its coin threshold (now and then one the score has run past), a balance and a
     // combo under way, drawn at random.
     void RandomTally(BoardMaker& maker, int minCoins) {
-        const int score = maker.Chance(0.2) ? 0 : maker.Uniform(0, 1500);
+        // Now and then a score and a balance at the top of what they may hold.
+        const bool top = maker.Chance(0.03);
+        const int score = top ? model::Game::MaxScore - maker.Uniform(0, 300) : maker.Chance(0.2) ? 0 : maker.Uniform(0, 1500);
         const int lag = maker.Chance(0.8) ? 0 : maker.Uniform(1, 3);
         run->score().Score(score);
         board().nextCoinScore = std::max(100, (score / 100 + 1 - lag) * 100);
-        coins().Coin(maker.Uniform(minCoins, minCoins + 300));
+        coins().Coin(top ? model::Game::MaxCoin - maker.Uniform(0, 30) : maker.Uniform(minCoins, minCoins + 300));
         SetCombo(maker.Chance(0.5) ? 0 : maker.Uniform(1, 6));
     }
 
@@ -339,11 +341,22 @@ struct Tally {
 
 struct Compare {
     bool board = true;
-    bool tally = true;     // score, coins, the coin threshold
+    bool tally = true;  // score, coins, the coin threshold
     bool combo = true;
-    bool available = true;
+    // The numbers new tiles may take. A piece's draws take the 9 out of them by chance, each side
+    // by its own generator: after a deal they are compared without it.
+    enum class Numbers { All, ButNine, None } available = Numbers::All;
     bool prices = false;
 };
+
+// The numbers in their order; the slots past the end hold whatever a removal left there.
+std::vector<int> Numbers(const model::Available& a, bool withNine) {
+    std::vector<int> out;
+    for (int i = 0; i < a.size; ++i) {
+        if (withNine || a.At(i) != 9) out.push_back(a.At(i));
+    }
+    return out;
+}
 
 // The parts of a game both sides decide, and where they differ.
 std::string Differences(const model::Game& want, const model::Game& got, Compare what = {}) {
@@ -362,7 +375,8 @@ std::string Differences(const model::Game& want, const model::Game& got, Compare
         out << "combo merges/number: model " << want.comboMerges << "/" << want.comboNumber << ", game "
             << got.comboMerges << "/" << got.comboNumber << "\n";
     }
-    if (what.available && want.available != got.available) {
+    const bool nine = what.available == Compare::Numbers::All;
+    if (what.available != Compare::Numbers::None && Numbers(want.available, nine) != Numbers(got.available, nine)) {
         auto list = [](const model::Available& a) {
             std::string t;
             for (int i = 0; i < a.size; ++i) t += std::to_string(a.At(i)) + " ";
@@ -377,7 +391,8 @@ std::string Differences(const model::Game& want, const model::Game& got, Compare
     return out.str();
 }
 
-std::string Start(const model::Game& g) {
+// The moment a case starts from, as a failure prints it.
+std::string Described(const model::Game& g) {
     std::ostringstream out;
     out << "score " << g.score << ", next coin score " << g.nextCoinScore << ", coins " << g.coins << ", combo "
         << g.comboMerges << "/" << g.comboNumber << "\n"
@@ -522,7 +537,7 @@ TEST(ModelAgreement, ARandomBoardResolvesAsTheRealBoardResolvesIt) {
                 return !real.board().IsResolving();
             },
             60 * 60))
-            << Start(before);
+            << Described(before);
         if (flights) diff += flights->Differences();
         real.WaitForCoins();
         // The best score is the model's own bookkeeping; the game keeps it in storage at rest.
@@ -534,7 +549,7 @@ TEST(ModelAgreement, ARandomBoardResolvesAsTheRealBoardResolvesIt) {
         }
         ++tally.cases;
         tally.Add(steps);
-        if (!diff.empty()) tally.Disagree("resolve case " + std::to_string(i) + " from " + Start(before) + diff);
+        if (!diff.empty()) tally.Disagree("resolve case " + std::to_string(i) + " from " + Described(before) + diff);
     }
 }
 
@@ -688,21 +703,26 @@ TEST(ModelAgreement, ADropLandsAndResolvesAsTheRealPieceDoesAndAnUndoTakesItBack
         std::vector<model::Cell> offsets;
         std::vector<model::Cell> landed;
         bool taken = false;
-        ASSERT_TRUE(Launch(real, taps, column, offsets, landed, taken)) << Start(before);
+        ASSERT_TRUE(Launch(real, taps, column, offsets, landed, taken)) << Described(before);
         const std::string where = "drop case " + std::to_string(i) + ": " + pieceName + " turned " + std::to_string(turns) +
-                                  " times, first tile over column " + std::to_string(column) + ", from " + Start(before);
+                                  " times, first tile over column " + std::to_string(column) + ", from " + Described(before);
         if (offsets != turned) {
             drops.Disagree(where + "tile offsets after the turns: model " + CellsText(turned) + ", game " + CellsText(offsets));
             real.Settled();
             continue;
         }
-        if (!taken) {
-            // The game refuses a release too low to reach the board; the model has no such height.
-            ++drops.skipped;
-            continue;
-        }
         std::array<model::Cell, 5> cells{};
         const bool lands = model::Landing(g.board, g.piece, drop, cells);
+        if (!taken) {
+            // A piece that cannot land must be sent back. One that can is sent back too when let
+            // go too low to reach the board: the model has no such height, so that is no case.
+            if (lands) {
+                ++drops.skipped;
+            } else {
+                ++drops.cases;
+            }
+            continue;
+        }
         const std::vector<model::Cell> want(cells.begin(), cells.begin() + (lands ? g.piece.Size() : 0));
         ++drops.cases;
         if (want != landed) {
@@ -719,10 +739,9 @@ TEST(ModelAgreement, ADropLandsAndResolvesAsTheRealPieceDoesAndAnUndoTakesItBack
         ASSERT_TRUE(real.Settled()) << where;
         real.WaitForCoins();
         model::Game got = real.State();
-        // The deal's numbers come from two different generators, and so do the numbers they take out
-        // of the list new tiles draw from: the board, the score and the coins are compared, the
-        // next piece only for whether there is one.
-        std::string diff = Differences(g, got, {.available = false});
+        // The deal's numbers come from two different generators: the next piece is compared only
+        // for whether there is one.
+        std::string diff = Differences(g, got, {.available = Compare::Numbers::ButNine});
         const int merges = real.board().mergeCount - mergesBefore;
         if (merges != Count(steps, model::Step::Kind::Merge)) {
             diff += "merges: model " + std::to_string(Count(steps, model::Step::Kind::Merge)) + ", game " +
@@ -750,7 +769,7 @@ TEST(ModelAgreement, ADropLandsAndResolvesAsTheRealPieceDoesAndAnUndoTakesItBack
         ASSERT_TRUE(real.AtRest());
         got = real.State();
         ++undos.cases;
-        std::string undoDiff = Differences(g, got, {.tally = false, .combo = false, .available = false});
+        std::string undoDiff = Differences(g, got, {.tally = false, .combo = false, .available = Compare::Numbers::None});
         if (undone && g.piece != got.piece) {
             undoDiff += std::string("piece: model ") + model::ShapeName(g.piece.shape) + ", game " +
                         model::ShapeName(got.piece.shape) + " (or their numbers)\n";
@@ -823,7 +842,7 @@ TEST(ModelAgreement, AStrikeKnocksOutTheTileAndResolvesAsTheRealHammerDoes) {
         const int mergesBefore = real.board().mergeCount;
         ASSERT_TRUE(real.run->Click("HammerButton"));
         real.run->TapAt(HexGridManager::GetPosition(HexGridPos(cell.x, cell.y)));
-        ASSERT_TRUE(real.AtRest()) << Start(before);
+        ASSERT_TRUE(real.AtRest()) << Described(before);
         real.WaitForCoins();
         std::string diff = Differences(g, real.State(), {.prices = true});
         if (!struck) diff += "the model refused the strike\n";
@@ -836,7 +855,7 @@ TEST(ModelAgreement, AStrikeKnocksOutTheTileAndResolvesAsTheRealHammerDoes) {
         tally.Add(steps);
         if (!diff.empty()) {
             tally.Disagree("strike case " + std::to_string(i) + " at (" + std::to_string(cell.x) + "," +
-                           std::to_string(cell.y) + "), price " + std::to_string(price) + ", from " + Start(before) + diff);
+                           std::to_string(cell.y) + "), price " + std::to_string(price) + ", from " + Described(before) + diff);
         }
     }
 }
@@ -860,7 +879,7 @@ TEST(ModelAgreement, AThrowGivesTheReplacementTheNumbersTheRealTrashGives) {
         const model::Game before = real.State();
 
         ASSERT_TRUE(real.run->Click("TrashButton"));
-        ASSERT_TRUE(real.Settled()) << Start(before);
+        ASSERT_TRUE(real.Settled()) << Described(before);
         const model::Game got = real.State();
         if (real.Lost()) {
             // No shape fits: the throw ends the game.
@@ -868,9 +887,9 @@ TEST(ModelAgreement, AThrowGivesTheReplacementTheNumbersTheRealTrashGives) {
             ++tally.lost;
             model::Game g = before;
             const bool thrown = model::Throw(g, /*byVideo=*/false);
-            std::string diff = Differences(g, got, {.combo = false, .available = false, .prices = true});
+            std::string diff = Differences(g, got, {.available = Compare::Numbers::ButNine, .prices = true});
             if (!thrown || !g.lost) diff += "the model has the game go on\n";
-            if (!diff.empty()) tally.Disagree("throw case " + std::to_string(i) + ", lost, from " + Start(before) + diff);
+            if (!diff.empty()) tally.Disagree("throw case " + std::to_string(i) + ", lost, from " + Described(before) + diff);
             real.Start();
             continue;
         }
@@ -911,7 +930,7 @@ TEST(ModelAgreement, AThrowGivesTheReplacementTheNumbersTheRealTrashGives) {
                             std::to_string(got.piece.numbers[k]) + " (seed " + std::to_string(seed) + ")\n";
                 }
             }
-            diff += Differences(g, got, {.combo = false, .available = false, .prices = true});
+            diff += Differences(g, got, {.available = Compare::Numbers::ButNine, .prices = true});
         }
         if (asked == 0 && diff.empty()) diff += std::string("the model never deals a ") + model::ShapeName(got.piece.shape) + "\n";
         ++tally.cases;
@@ -919,10 +938,50 @@ TEST(ModelAgreement, AThrowGivesTheReplacementTheNumbersTheRealTrashGives) {
             tally.Disagree("throw case " + std::to_string(i) + ", price " + std::to_string(price) + ", the game's " +
                            model::ShapeName(got.piece.shape) + " with numbers " + std::to_string(got.piece.numbers[0]) +
                            "," + std::to_string(got.piece.numbers[1]) + "," + std::to_string(got.piece.numbers[2]) +
-                           ", from " + Start(before) + diff);
+                           ", from " + Described(before) + diff);
         }
     }
     std::printf("throws: %d tiles carried a number chosen for the board\n", fixedTiles);
+}
+
+// ---- the revive -----------------------------------------------------------------------------
+
+TEST(ModelAgreement, TheRevivesSweepClearsTheLowestRowsAsTheRealSweepDoes) {
+    RealGame real;
+    BoardMaker maker(0x4e71e5ull);
+    Tally tally{"revives"};
+    for (int i = 0; i < 600; ++i) {
+        if (real.Lost()) real.Start();
+        real.Clear();
+        // A revive comes when nothing fits, so most boards are crowded.
+        const model::Board start = maker.Chance(0.7) ? maker.Crowded(maker.Uniform(3, 8))
+                                                     : maker.MakeAtRest(0, 8, maker.Chance(0.3) ? 0.08 : 0.0);
+        real.Put(start);
+        real.RandomTally(maker, 0);
+        ASSERT_TRUE(real.AtRest());
+        // As in a lost game, no piece waits.
+        real.run->engine().Destroy(real.board().nextHexGroup.get());
+        real.board().nextHexGroup.reset();
+        real.run->Step();
+        model::Game g = real.State();
+        const model::Game before = g;
+        g.lost = true;
+
+        model::Steps steps;
+        model::Revive(g, &steps);
+        real.board().Revive();
+        ASSERT_TRUE(real.Settled()) << Described(before);
+        real.WaitForCoins();
+        // The next piece's numbers are each side's own generator's: only whether one came counts.
+        std::string diff = Differences(g, real.State(), {.available = Compare::Numbers::ButNine});
+        if (g.lost != real.Lost()) {
+            diff += std::string("lost: model ") + (g.lost ? "yes" : "no") + ", game " + (real.Lost() ? "yes" : "no") + "\n";
+        }
+        ++tally.cases;
+        tally.lost += g.lost ? 1 : 0;
+        tally.Add(steps);
+        if (!diff.empty()) tally.Disagree("revive case " + std::to_string(i) + " from " + Described(before) + diff);
+    }
 }
 
 }  // namespace

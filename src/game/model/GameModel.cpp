@@ -743,10 +743,14 @@ bool CanThrow(const Game& g, bool byVideo) {
     return byVideo ? !g.trashVideoUsed && g.coins < g.trashPrice : g.coins >= g.trashPrice;
 }
 
-namespace {
+Cell ReplacementLanding(const Board& b, int column) {
+    for (int r = 0; r < kRows; ++r) {
+        if (b.At(column, r) != 0) return {column, r - 2};
+    }
+    return {column, kRows - 1};
+}
 
-// The cells around where a piece would land in a column, that hold a plain number.
-int Around(const Board& b, Cell at, std::array<Cell, 5>& out) {
+int NumbersAround(const Board& b, Cell at, std::array<Cell, 5>& out) {
     const Cell cells[] = {{at.x - 1, at.y - 1}, {at.x - 1, at.y + 1}, {at.x, at.y + 2}, {at.x + 1, at.y + 1},
                           {at.x + 1, at.y - 1}};
     int count = 0;
@@ -757,8 +761,6 @@ int Around(const Board& b, Cell at, std::array<Cell, 5>& out) {
     return count;
 }
 
-// A number worth giving the new piece: one a pair around the landing cell shares, else one that
-// a neighbour shares with a tile next to it; -1 for none.
 int MatchNumber(const Board& b, const std::array<Cell, 5>& near, int count) {
     for (int i = 0; i < count; ++i) {
         for (int j = i + 1; j < count; ++j) {
@@ -767,7 +769,7 @@ int MatchNumber(const Board& b, const std::array<Cell, 5>& near, int count) {
     }
     for (int i = 0; i < count; ++i) {
         std::array<Cell, 5> second{};
-        const int n = Around(b, near[static_cast<size_t>(i)], second);
+        const int n = NumbersAround(b, near[static_cast<size_t>(i)], second);
         for (int k = 0; k < n; ++k) {
             if (b.At(second[static_cast<size_t>(k)]) == b.At(near[static_cast<size_t>(i)])) return b.At(near[static_cast<size_t>(i)]);
         }
@@ -775,7 +777,16 @@ int MatchNumber(const Board& b, const std::array<Cell, 5>& near, int count) {
     return -1;
 }
 
-}  // namespace
+void GiveReplacementNumbers(const Board& b, Piece& piece, int column) {
+    std::array<Cell, 5> near{};
+    const int nearCount = NumbersAround(b, ReplacementLanding(b, column), near);
+    const int matched = MatchNumber(b, near, nearCount);
+    if (matched == -1 && nearCount == 0) return;
+    // One tile to join a pair already there; two side by side to make a three with a single one.
+    const int n = matched != -1 ? matched : b.At(near[0]);
+    piece.numbers[1] = static_cast<std::int8_t>(n);
+    if (matched == -1) piece.numbers[0] = static_cast<std::int8_t>(n);
+}
 
 bool Throw(Game& g, bool byVideo, Steps* steps) {
     if (!CanThrow(g, byVideo)) return false;
@@ -797,23 +808,7 @@ bool Throw(Game& g, bool byVideo, Steps* steps) {
     g.piece.shape = fitting[static_cast<size_t>(g.random.Range(0, count))];
     int column = 0;
     FitsSomewhere(g.board, g.piece.shape, &column);
-    // Under the lowest tile of that column, or the top row of an empty one.
-    Cell landing{column, kRows - 1};
-    for (int r = 0; r < kRows; ++r) {
-        if (g.board.At(column, r) != 0) {
-            landing = {column, r - 2};
-            break;
-        }
-    }
-    std::array<Cell, 5> near{};
-    const int nearCount = Around(g.board, landing, near);
-    const int matched = MatchNumber(g.board, near, nearCount);
-    // One tile to join a pair already there; two side by side to make a three with a single one.
-    if (matched != -1 || nearCount > 0) {
-        const int n = matched != -1 ? matched : g.board.At(near[0]);
-        g.piece.numbers[1] = static_cast<std::int8_t>(n);
-        if (matched == -1) g.piece.numbers[0] = static_cast<std::int8_t>(n);
-    }
+    GiveReplacementNumbers(g.board, g.piece, column);
     // The others draw from the numbers as the board keeps them, not rebuilt for this piece.
     DrawNumbers(g, g.piece);
     Dealt(g, steps);

@@ -228,6 +228,16 @@ bool WinHammerVideo(Game& game);
 // The trash: the waiting piece thrown away, paid in coins or with the game's one video, and a
 // new piece chosen to merge where it would land. With no shape that fits, the game is lost.
 bool CanThrow(const Game& game, bool byVideo);
+// Where a replacement would land in a column: under its lowest tile, or the top row when empty.
+Cell ReplacementLanding(const Board& board, int column);
+// The cells around a landing cell that hold a plain number, in the order the trash weighs them.
+int NumbersAround(const Board& board, Cell at, std::array<Cell, 5>& out);
+// A number worth giving the replacement: one a pair of those cells shares, else one that one of
+// them shares with a tile next to it; -1 for none.
+int MatchNumber(const Board& board, const std::array<Cell, 5>& near, int count);
+// The replacement's given numbers for a shape placed at `column`: tile 1 carries the number to
+// merge with, and tile 0 too when only a single tile was there to go on; the rest stay undrawn.
+void GiveReplacementNumbers(const Board& board, Piece& piece, int column);
 bool Throw(Game& game, bool byVideo, Steps* steps = nullptr);
 
 // The undo: the moment before the last drop, paid with a charge (a video gives one first).

@@ -191,59 +191,41 @@ GameObject* TrashController::CreateNextHexGroup() {
     std::optional<HexGridManager::PatternAndColumn> place = board->GetAvialableSpacePosition(chosen);
     GameObject* piece = engine().Instantiate(chosen, board->transform());
     if (!place) return piece;
-    const HexGridPos landing = GetHexPlacePos(*board, place->column);
-    const std::vector<HexGridPos> nearest = GetNearestHexs(*board, landing.y, landing.x);
-    const int matched = GetMatchNumber(*board, nearest);
-    int n = matched;
-    if (n == -1) {
-        if (nearest.empty()) return piece;  // its tiles draw their own numbers
-        n = board->GetHex(nearest[0].x, nearest[0].y)->HexNumber();
-    }
-    // One tile to join a pair already there; two side by side to make a three with a single one.
+    // Only the first two tiles are ever given a number; the rest draw their own.
+    model::Piece given;
+    model::GiveReplacementNumbers(board->ModelOfBoard().board, given, place->column);
     std::vector<Hex*> tiles;
     if (GameObject* container = piece->transform().childCount() > 0 ? piece->transform().GetChild(0)->gameObject() : nullptr) {
         for (int i = 0; i < container->childCount(); ++i) {
             if (Hex* hex = container->child(i)->GetComponent<Hex>()) tiles.push_back(hex);
         }
     }
-    if (tiles.size() > 1) tiles[1]->HexNumber(n);
-    if (matched == -1 && !tiles.empty()) tiles[0]->HexNumber(n);
+    for (size_t i = 0; i < tiles.size() && i < 2; ++i) {
+        if (given.numbers[i] != -1) tiles[i]->HexNumber(given.numbers[i]);
+    }
     return piece;
 }
 
 HexGridPos TrashController::GetHexPlacePos(const HexGridManager& board, int column) {
-    for (int r = 0; r < HexGridManager::row; ++r) {
-        if (board.GetHex(column, r) != nullptr) return HexGridPos(column, r - 2);
-    }
-    return HexGridPos(column, HexGridManager::row - 1);
+    const model::Cell at = model::ReplacementLanding(board.ModelOfBoard().board, column);
+    return HexGridPos(at.x, at.y);
 }
 
 std::vector<HexGridPos> TrashController::GetNearestHexs(const HexGridManager& board, int row, int column) {
-    const HexGridPos around[] = {HexGridPos(column - 1, row - 1), HexGridPos(column - 1, row + 1),
-                                 HexGridPos(column, row + 2), HexGridPos(column + 1, row + 1),
-                                 HexGridPos(column + 1, row - 1)};
+    std::array<model::Cell, 5> near{};
+    const int count = model::NumbersAround(board.ModelOfBoard().board, {column, row}, near);
     std::vector<HexGridPos> out;
-    for (const HexGridPos& p : around) {
-        // A bomb has no number to merge with.
-        if (p.IsValue(board) && board.GetHex(p.x, p.y)->HexNumber() <= Hex::maxHexNumber) out.push_back(p);
-    }
+    for (int i = 0; i < count; ++i) out.emplace_back(near[static_cast<size_t>(i)].x, near[static_cast<size_t>(i)].y);
     return out;
 }
 
 int TrashController::GetMatchNumber(const HexGridManager& board, const std::vector<HexGridPos>& nearestHexs) {
-    auto number = [&board](const HexGridPos& p) { return board.GetHex(p.x, p.y)->HexNumber(); };
-    for (size_t i = 0; i < nearestHexs.size(); ++i) {
-        for (size_t j = i + 1; j < nearestHexs.size(); ++j) {
-            if (number(nearestHexs[i]) == number(nearestHexs[j])) return number(nearestHexs[i]);
-        }
+    std::array<model::Cell, 5> near{};
+    int count = 0;
+    for (const HexGridPos& p : nearestHexs) {
+        if (count < 5) near[static_cast<size_t>(count++)] = {p.x, p.y};
     }
-    // No pair around the landing cell: a neighbour that has a partner of its own next to it.
-    for (const HexGridPos& n : nearestHexs) {
-        for (const HexGridPos& m : GetNearestHexs(board, n.y, n.x)) {
-            if (number(m) == number(n)) return number(n);
-        }
-    }
-    return -1;
+    return model::MatchNumber(board.ModelOfBoard().board, near, count);
 }
 
 }  // namespace tazzle
