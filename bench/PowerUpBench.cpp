@@ -173,7 +173,7 @@ void BM_PowerUpFramesSdl(benchmark::State& state) {
             s.Click("GetButton");
             s.Step(40);
             s.timing = nullptr;
-            boxes += boxController->surpriseBoxScore == score->Score() ? 1 : 0;
+            boxes += boxController->SurpriseBoxScore() == score->Score() ? 1 : 0;
         }
         // Each use that took effect doubled its price.
         for (int p = s.prefs.GetInt("HammerPrice", 20); p > 20; p /= 2) ++strikes;

@@ -204,7 +204,8 @@ void AutoPlayer::Observe() {
         if (scoreManager_) lastScore_ = scoreManager_->Score();
     }
     if (tazzle::ScoreManager* score = scoreManager_.get()) {
-        if (score->Score() < lastScore_ && GameManager::Instance != nullptr && GameManager::Instance->IsPlay()) {
+        if (score->Score() < lastScore_ && !undoing_ && GameManager::Instance != nullptr &&
+            GameManager::Instance->IsPlay()) {
             Fail(Cat("the score fell from ", lastScore_, " to ", score->Score()));
         }
         lastScore_ = score->Score();
@@ -498,6 +499,7 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
         lastMove_ = Describe(*choice, piece);
         const std::string key = Key(piece.Turned(choice->taps), choice->column, choice->releaseRow);
         const GameObject* dropped = group->gameObject();
+        const int scoreBefore = GameManager::CurrentScore();
         switch (Perform(*choice)) {
             case Release::Taken: {
                 ++stats_.moves;
@@ -509,6 +511,7 @@ AutoPlayer::Turn AutoPlayer::PlayMove() {
                 undoable_ = t == Turn::Dropped;
                 undoBoard_ = cells;
                 undoNumbers_ = piece.numbers;
+                undoScore_ = scoreBefore;
                 lastKey_ = key;
                 for (int i = 0; i < style_.restFrames; ++i) {
                     if (!Frame()) return Turn::Stopped;
@@ -573,12 +576,12 @@ bool AutoPlayer::Affordable(const std::string& button) {
     if (auto* hammer = o->GetComponent<tazzle::HammerController>()) {
         tazzle::CoinManager* coins = hammer->coinManager.get();
         // A strike won by a video and not taken yet is one the player knows of.
-        return showsVideo(hammer->rvPrice) || hammer->hammerBalance > 0 ||
-               (coins != nullptr && coins->Coin() >= hammer->price);
+        return showsVideo(hammer->rvPrice) || hammer->HammerBalance() > 0 ||
+               (coins != nullptr && coins->Coin() >= hammer->Price());
     }
     if (auto* trash = o->GetComponent<tazzle::TrashController>()) {
         tazzle::CoinManager* coins = trash->coinManager.get();
-        return showsVideo(trash->rvPrice) || (coins != nullptr && coins->Coin() >= trash->price);
+        return showsVideo(trash->rvPrice) || (coins != nullptr && coins->Coin() >= trash->Price());
     }
     return false;
 }
@@ -649,7 +652,7 @@ AutoPlayer::Use AutoPlayer::UseHammer(Cell cell) {
     engine::Ref<HexGroup> piece = WaitingPiece();
     if (!hammer || !aimed) return Use::Unused;
     const PieceModel pieceBefore = PieceModel::From(*piece);
-    const int price = hammer->price;
+    const int price = hammer->Price();
     lastBoard_ = BoardCells::From(*board);
     lastMove_ = Cat("the hammer on the ", aimed->HexNumber(), " in (", cell.x, ",", cell.y, ")");
 
@@ -680,13 +683,13 @@ AutoPlayer::Use AutoPlayer::UseHammer(Cell cell) {
     if (GameOverShown()) return Use::GameOver;
     board = Board();
     if (aimed && !aimed->gameObject()->IsDestroying() && HeldByBoard(*board, aimed.get())) {
-        if (hammer && hammer->price != price) Fail(Cat(lastMove_, " raised its price, yet the tile stayed"));
+        if (hammer && hammer->Price() != price) Fail(Cat(lastMove_, " raised its price, yet the tile stayed"));
         ++stats_.modelMisses;  // the tap did not strike
         return Use::Unused;
     }
     ++stats_.hammers;
-    if (hammer && hammer->price != tazzle::PowerUpButton::DoubledPrice(price)) {
-        Fail(Cat(lastMove_, " cost ", price, " and now asks ", hammer->price, ", not twice that"));
+    if (hammer && hammer->Price() != tazzle::PowerUpButton::DoubledPrice(price)) {
+        Fail(Cat(lastMove_, " cost ", price, " and now asks ", hammer->Price(), ", not twice that"));
     }
     HexGroup* waiting = WaitingPiece();
     if (waiting != piece.get() || PieceModel::From(*waiting).numbers != pieceBefore.numbers) {
@@ -703,7 +706,7 @@ AutoPlayer::Use AutoPlayer::UseTrash() {
     engine::Ref<tazzle::TrashController> trash = button->GetComponent<tazzle::TrashController>();
     engine::Ref<GameObject> thrown = WaitingPiece()->gameObject();
     if (!trash) return Use::Unused;
-    const int price = trash->price;
+    const int price = trash->Price();
     const BoardCells before = BoardCells::From(*board);
     lastBoard_ = before;
     lastMove_ = Cat("the trash on the piece ", Numbers(PieceModel::From(*WaitingPiece()).numbers));
@@ -719,8 +722,8 @@ AutoPlayer::Use AutoPlayer::UseTrash() {
     ++stats_.trashes;
     board = Board();
     if (BoardCells::From(*board).n != before.n) Fail(Cat(lastMove_, " changed the board"));
-    if (trash && trash->price != tazzle::PowerUpButton::DoubledPrice(price)) {
-        Fail(Cat(lastMove_, " cost ", price, " and now asks ", trash->price, ", not twice that"));
+    if (trash && trash->Price() != tazzle::PowerUpButton::DoubledPrice(price)) {
+        Fail(Cat(lastMove_, " cost ", price, " and now asks ", trash->Price(), ", not twice that"));
     }
     CheckNow(Cat("after ", lastMove_));
     return Use::Took;
@@ -746,6 +749,11 @@ AutoPlayer::Use AutoPlayer::UseUndo() {
     lastBoard_ = BoardCells::From(*board);
     lastMove_ = Cat("the undo of the drop of ", Numbers(undoNumbers_));
 
+    struct Undoing {
+        bool& flag;
+        explicit Undoing(bool& f) : flag(f) { flag = true; }
+        ~Undoing() { flag = false; }
+    } undoing{undoing_};
     if (!Click("HudPanel", "UndoButton")) return Use::Stopped;
     if (ClosePopup()) return stats_.stopped ? Use::Stopped : Use::PopupClosed;
     board = Board();
@@ -766,6 +774,10 @@ AutoPlayer::Use AutoPlayer::UseUndo() {
     ++stats_.undos;
     const std::vector<int> numbers = PieceModel::From(*WaitingPiece()).numbers;
     if (numbers != undoNumbers_) Fail(Cat(lastMove_, " gave back the piece ", Numbers(numbers)));
+    // The drop is taken back whole, its points with it.
+    const int score = GameManager::CurrentScore();
+    if (score != undoScore_) Fail(Cat(lastMove_, " left the score at ", score, ", not ", undoScore_, " as before the drop"));
+    lastScore_ = score;
     CheckNow(Cat("after ", lastMove_));
     return Use::Took;
 }

@@ -205,6 +205,8 @@ private:
     bool undoable_ = false;
     BoardCells undoBoard_;
     std::vector<int> undoNumbers_;
+    int undoScore_ = 0;      // the score before the last drop: what an undo gives back
+    bool undoing_ = false;   // an undo under way: the score goes back, not down
     std::string lastKey_;    // the last drop, as the release rules know it
     std::string undoneKey_;  // the drop just taken back, to be made differently
 };

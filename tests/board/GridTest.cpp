@@ -156,7 +156,7 @@ TEST(Numbers, TheAvailableNumbersFollowTheTutorialTheScoreAndTheBoard) {
     for (const Case& c : cases) {
         Device device;
         GameRun run(device);
-        engine::PlayerPrefs::SetInt("TipStatus", c.tipStatus);
+        run.board().Model().tipStatus = c.tipStatus;
         run.score().Score(c.score);
         if (c.onBoard != 0) run.Place(4, 15, c.onBoard);
         run.board().RefreshAvailableHexNumbers();

@@ -305,17 +305,10 @@ TEST(Autoplay, AnUndoThatPutsBackAnotherBoardThanTheLastDropsIsReported) {
     ASSERT_TRUE(bot.EnterGame());
     for (int i = 0; i < 3; ++i) ASSERT_EQ(bot.PlayMove(), AutoPlayer::Turn::Dropped);
     // The game's own record of the drop, given a tile the board never had under a column.
-    auto* undo = run.engine().Find("UndoButton")->GetComponent<tazzle::UndoController>();
-    const auto& saved = undo->savedHexGrid;
-    BoardCells recorded;
-    for (int x = 0; x < tools::kColumns; ++x) {
-        for (int y = 0; y < tools::kRows; ++y) {
-            recorded.Set(x, y, saved[static_cast<size_t>(x)][static_cast<size_t>(y)]);
-        }
-    }
+    tazzle::model::Board& recorded = run.board().Model().undo.board;
     const int free = recorded.TopFree(0);
     ASSERT_GE(free, 0);
-    undo->savedHexGrid[0][static_cast<size_t>(free)] = 1;
+    recorded.Set(0, free, 1);
 
     EXPECT_EQ(bot.UseUndo(), AutoPlayer::Use::Unused);
     EXPECT_EQ(bot.stats().undos, 0);

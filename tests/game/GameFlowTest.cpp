@@ -207,46 +207,64 @@ TEST(Determinism, TheSameSeedDealsTheSamePieces) {
 
 namespace {
 
-// Going away in the middle of a move, and then killed there: what storage holds is the moment
-// before the move, whole (its board, its piece, its score and its coins), never the landed
-// tiles as the waiting piece nor what the move paid.
-TEST(Saving, KilledInTheBackgroundMidMoveComesBackToTheMomentBeforeIt) {
-    for (int framesAfterRelease : {1, 12, 20, 40}) {
-        SCOPED_TRACE(framesAfterRelease);
+// Going away in the middle of a move, and then killed there: what storage holds is where the
+// move ends, whole (its board, its next piece, its score and its coins), just as if the move had
+// played out; never the landed tiles as the waiting piece nor a part of what the move paid.
+TEST(Saving, KilledInTheBackgroundMidMoveComesBackToWhereTheMoveEnds) {
+    struct Stored {
+        std::string board;
+        std::string piece;
+        int score = 0;
+        int coins = 0;
+    };
+    // Dealt from 1, 2 and 3, the drop beside the two 1s is a long move; -1 plays it out.
+    auto play = [](int framesAfterRelease, bool& midMove) {
         Device device;
         Device killed;
-        std::string boardBefore;
-        std::string pieceBefore;
-        int coinsBefore = 0;
         {
-            // Dealt from 1, 2 and 3, the drop beside the two 1s is a long move.
             GameRun run(testing_support::BeforeTheTutorialsEnd(device), 8);
-            ASSERT_TRUE(run.Click("PlayButton"));
+            EXPECT_TRUE(run.Click("PlayButton"));
             // Two 1s under the drop: whatever the piece holds, something can happen.
             run.Place(3, 14, 1);
             run.Place(3, 12, 1);
             run.score().Score(98);  // the move crosses 100: a coin is paid during it
+            if (engine::GameObject* piece = run.board().nextHexGroup.get()) run.engine().Destroy(piece);
             run.board().Spawn(nullptr);  // deal again, so the board at rest includes them
             run.Step(3);
-            boardBefore = run.board().HexGridText();
-            pieceBefore = run.board().HexGroupText();
-            coinsBefore = run.prefs().GetInt("coin", -1);
             run.DragFingerTo({1.925f, 0.2f});
             run.ReleaseAt({1.925f, 0.2f});
-            ASSERT_TRUE(run.board().Spawnable());
-            run.Step(framesAfterRelease);
-            if (!run.board().IsMoveInProgress()) continue;  // the move ended already: nothing to test
-            run.Background();
-            run.Step(30);  // coins arrive; the app is in the background all the while
+            EXPECT_TRUE(run.board().Spawnable());
+            if (framesAfterRelease < 0) {
+                EXPECT_TRUE(run.StepUntilSettled());
+                run.Step(60);
+            } else {
+                run.Step(framesAfterRelease);
+                midMove = run.board().IsMoveInProgress();
+                run.Background();
+                run.Step(30);  // the app is in the background all the while
+            }
             killed.storage = device.storage;
         }
         GameRun again(killed, 9);
         EXPECT_EQ(again.game().GameState(), States::Pause);
-        EXPECT_EQ(again.board().HexGridText(), boardBefore);
-        EXPECT_EQ(again.board().HexGroupText(), pieceBefore);
-        EXPECT_EQ(again.score().Score(), 98);
-        EXPECT_EQ(again.prefs().GetInt("coin", -1), coinsBefore) << "the coins of that moment";
+        return Stored{again.board().HexGridText(), again.board().HexGroupText(), again.score().Score(),
+                      again.prefs().GetInt("coin", -1)};
+    };
+    bool unused = false;
+    const Stored settled = play(-1, unused);
+    int tested = 0;
+    for (int framesAfterRelease : {1, 12, 20, 40}) {
+        SCOPED_TRACE(framesAfterRelease);
+        bool midMove = false;
+        const Stored found = play(framesAfterRelease, midMove);
+        if (!midMove) continue;  // the move ended already: nothing to test
+        ++tested;
+        EXPECT_EQ(found.board, settled.board);
+        EXPECT_EQ(found.piece, settled.piece);
+        EXPECT_EQ(found.score, settled.score);
+        EXPECT_EQ(found.coins, settled.coins) << "the coins of that moment";
     }
+    EXPECT_GT(tested, 0) << "no background fell in the middle of the move";
 }
 
 TEST(Saving, EveryNewPieceOnABoardAtRestIsWrittenDown) {

@@ -3,9 +3,6 @@
 // board comes to rest) and where a move ends (however long it runs) live there, so that a
 // restart, a kill or a quit gives back the same game; and an undo takes a drop back out of it
 // whole, points and coins included.
-//
-// Off until the components keep the game in the model and save it whole: each of these fails
-// on the game as it stands, and each is switched on with the change that mends it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,13 +32,9 @@ using tazzle::HexGridPos;
 using tazzle::UndoController;
 using States = tazzle::GameManager::States;
 
-// The app started again: what lives in the process and not in the saved game starts over. A
-// GameRun alone is a scene of the same process, which would keep these.
-void NewProcess() {
-    tazzle::TrashController::TrashForRV = true;
-    tazzle::HammerController::HammerForRV = true;
-    UndoController::Restored = false;
-}
+// The app started again. Nothing of a game lives in the process any more, only in the saved
+// game, so there is nothing to start over; kept so that each restart says what it stands for.
+void NewProcess() {}
 
 int Coins(GameRun& run) { return run.engine().Find("Canvas")->GetComponent<tazzle::CoinManager>()->Coin(); }
 int Stock() { return UndoController::UndoQty(); }
@@ -123,7 +116,7 @@ void PlaceColumns(GameRun& run, const std::vector<std::vector<int>>& columns) {
 
 // ---- the surprise box -------------------------------------------------------------------------
 
-TEST(ResumedGame, DISABLED_AnOpenedSurpriseBoxStaysOpenedThroughEveryRestartOfThatGame) {
+TEST(ResumedGame, AnOpenedSurpriseBoxStaysOpenedThroughEveryRestartOfThatGame) {
     Device device;
     testing_support::StoredGameInProgress(device, testing_support::BoardText({{3, 14, 2}}), "3,4,1",
                                           [](engine::PrefsStore& p) {
@@ -193,7 +186,7 @@ protected:
     std::unique_ptr<GameRun> run;
 };
 
-TEST_F(ShortOfCoins, DISABLED_TheTrashsVideoThrowUsedInAGameStaysUsedThroughEveryRestart) {
+TEST_F(ShortOfCoins, TheTrashsVideoThrowUsedInAGameStaysUsedThroughEveryRestart) {
     Start(6);
     ASSERT_TRUE(run->Click("PlayButton"));
     run->Step(10);
@@ -223,7 +216,7 @@ TEST_F(ShortOfCoins, DISABLED_TheTrashsVideoThrowUsedInAGameStaysUsedThroughEver
     }
 }
 
-TEST_F(ShortOfCoins, DISABLED_TheHammersVideoStrikeUsedInAGameStaysUsedThroughEveryRestart) {
+TEST_F(ShortOfCoins, TheHammersVideoStrikeUsedInAGameStaysUsedThroughEveryRestart) {
     Start(5);
     ASSERT_TRUE(run->Click("PlayButton"));
     for (auto [x, y, n] : {std::tuple{2, 15, 1}, {2, 13, 2}, {2, 11, 3}, {4, 15, 4}}) run->Place(x, y, n);
@@ -261,7 +254,7 @@ TEST_F(ShortOfCoins, DISABLED_TheHammersVideoStrikeUsedInAGameStaysUsedThroughEv
 
 // The last merge of the drop crosses 100 points, so its coin is still on its way to the counter
 // when the next piece is dealt and the board is at rest.
-TEST(KilledAtRest, DISABLED_EveryKillWhileTheMovesLastCoinFliesFindsItWithTheBoardItCameFrom) {
+TEST(KilledAtRest, EveryKillWhileTheMovesLastCoinFliesFindsItWithTheBoardItCameFrom) {
     Device device;
     Moment before;
     Moment settled;
@@ -314,7 +307,7 @@ TEST(KilledAtRest, DISABLED_EveryKillWhileTheMovesLastCoinFliesFindsItWithTheBoa
 
 // A drop whose cascade pays points, combos and coins, taken back and made again, three times:
 // every remake ends where the first drop did, and every undo where the game stood before it.
-TEST(UndoneDrop, DISABLED_TakesBackItsPointsCoinsAndBestScoreEveryTimeAndOnlyTheChargeStaysSpent) {
+TEST(UndoneDrop, TakesBackItsPointsCoinsAndBestScoreEveryTimeAndOnlyTheChargeStaysSpent) {
     Device device;
     testing_support::Stored(device, [](engine::PrefsStore& p) {
         p.SetInt("TipStatus", 3);
@@ -411,7 +404,7 @@ int PlayTheLongCascade(Device& device, int quitAfter) {
     return frames;
 }
 
-TEST(LongCascade, DISABLED_AQuitAtAnyFrameOfItStoresTheMomentItEndsOn) {
+TEST(LongCascade, AQuitAtAnyFrameOfItStoresTheMomentItEndsOn) {
     Device waited;
     const int length = PlayTheLongCascade(waited, -1);
     ASSERT_GT(length, engine::Engine::kMaxFramesBeforeQuit + 60) << "longer than a quit waits";

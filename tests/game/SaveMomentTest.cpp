@@ -359,8 +359,8 @@ TEST(StoredNumbers, AreHeldToWhatTheGameCanProduceAndNeverWrap) {
         EXPECT_EQ(run.score().GetBestScore(), c.shownBest);
         EXPECT_GE(run.board().nextCoinScore, run.score().Score()) << "the next coin lies ahead";
         auto* coins = run.engine().Find("Canvas")->GetComponent<tazzle::CoinManager>();
-        coins->IncreaseAndRefresh();
-        tazzle::CoinManager::Credit(1);
+        coins->Coin(coins->Coin() + 1);
+        coins->Coin(coins->Coin() + 1);
         EXPECT_EQ(Coins(run), std::min(c.shownCoins + 2, 999'999'999));
         EXPECT_GE(run.prefs().GetInt("coin", -1), 0);
         run.score().Score(run.score().Score() + 1000);

@@ -1,9 +1,10 @@
-// The plain model of the rules against the real scene, over thousands of seeded random boards:
-// the merges, the settling, the bombs, the coins and combos, where a released piece lands, the
-// hammer, the trash, the undo and the revive's sweep must come out the same on both. Left out on
-// purpose: what each side's own generator draws (the next piece's numbers, the shape a deal or a
-// throw picks), and the points and coins an undo takes back, which the model does and the game
-// does not.
+// What the scene shows against what the rules decide, over thousands of seeded random boards:
+// once the screen has played a move out (the merges, the settling, the bombs, the coins and
+// combos, where a released piece lands, the hammer, the trash, the undo and the revive's sweep),
+// the board, the score, the coins and the rest on screen must be what a separate copy of the
+// rules, started from what the screen showed before, comes to. Left out on purpose: what the
+// game's generator draws, which that copy does not share (the next piece's numbers, the shape a
+// deal or a throw picks).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -174,7 +175,6 @@ public:
         run.reset();
         device_ = std::make_unique<Device>();
         testing_support::Stored(*device_, [](engine::PrefsStore& p) { p.SetInt("TipStatus", 3); });
-        tazzle::UndoController::Restored = false;
         run = std::make_unique<GameRun>(*device_, ++starts_);
         EXPECT_TRUE(run->Click("PlayButton"));
         run->Step(2);
@@ -218,8 +218,10 @@ public:
         return true;
     }
 
+    // The game's own board emptied, and the screen with it.
     void Clear() {
         board().DeleteAllHex();
+        board().Model().board = model::Board{};
         run->Step();
     }
 
@@ -236,6 +238,8 @@ public:
     void SetCombo(int merges) {
         combo().Reset();
         for (int i = 0; i < merges; ++i) combo().MakeCombo({0.0f, 0.0f, 0.0f});
+        board().Model().comboMerges = combo().mergeCount;
+        board().Model().comboNumber = combo().ComboNumber();
     }
 
     int CoinsInFlight() {
@@ -280,8 +284,8 @@ public:
         g.comboMerges = combo().mergeCount;
         g.comboNumber = combo().ComboNumber();
         g.tipStatus = 3;
-        g.hammerPrice = hammer().price;
-        g.trashPrice = trash().price;
+        g.hammerPrice = hammer().Price();
+        g.trashPrice = trash().Price();
         for (int n : board().availableHexNumbers) g.available.Add(n);
         g.hasPiece = Piece(g.piece);
         return g;
@@ -296,6 +300,7 @@ public:
         const int lag = maker.Chance(0.8) ? 0 : maker.Uniform(1, 3);
         run->score().Score(score);
         board().nextCoinScore = std::max(100, (score / 100 + 1 - lag) * 100);
+        board().Model().nextCoinScore = board().nextCoinScore;
         coins().Coin(top ? model::Game::MaxCoin - maker.Uniform(0, 30) : maker.Uniform(minCoins, minCoins + 300));
         SetCombo(maker.Chance(0.5) ? 0 : maker.Uniform(1, 6));
     }
@@ -631,7 +636,10 @@ void GiveNumbersFromTheBoard(RealGame& real, const model::Board& board, BoardMak
         const int n = numbers[static_cast<size_t>(maker.Uniform(0, static_cast<int>(numbers.size()) - 1))];
         int same = 0;
         for (Hex* tile : tiles) same += tile != tiles[i] && tile->HexNumber() == n ? 1 : 0;
-        if (same < 2) tiles[i]->HexNumber(n);
+        if (same < 2) {
+            tiles[i]->HexNumber(n);
+            real.board().Model().piece.numbers[i] = static_cast<std::int8_t>(n);  // the game's piece
+        }
     }
 }
 
@@ -757,10 +765,9 @@ TEST(ModelAgreement, ADropLandsAndResolvesAsTheRealPieceDoesAndAnUndoTakesItBack
         }
         if (g.lost || !maker.Chance(0.4)) continue;
 
-        // The undo. The model takes back the drop's points and coins as well, which the game does
-        // not do: only the board and the piece are compared.
+        // The undo: the board and the piece it puts back, and the stock it leaves.
         const int stock = maker.Uniform(1, 3);
-        engine::PlayerPrefs::SetInt(tazzle::UndoController::PrefsUndoQty, stock);
+        real.run->board().Model().undoStock = stock;
         real.board().undoController->Refresh();
         g.undoStock = stock;
         const model::Board droppedOn = got.board;
@@ -774,7 +781,7 @@ TEST(ModelAgreement, ADropLandsAndResolvesAsTheRealPieceDoesAndAnUndoTakesItBack
             undoDiff += std::string("piece: model ") + model::ShapeName(g.piece.shape) + ", game " +
                         model::ShapeName(got.piece.shape) + " (or their numbers)\n";
         }
-        const int stockLeft = engine::PlayerPrefs::GetInt(tazzle::UndoController::PrefsUndoQty, -1);
+        const int stockLeft = real.run->board().Model().undoStock;
         if (stockLeft != g.undoStock) {
             undoDiff += "undo stock: model " + std::to_string(g.undoStock) + ", game " + std::to_string(stockLeft) + "\n";
         }
@@ -821,7 +828,7 @@ TEST(ModelAgreement, AStrikeKnocksOutTheTileAndResolvesAsTheRealHammerDoes) {
         real.Clear();
         real.Put(start);
         const int price = 20 << maker.Uniform(0, 3);
-        real.hammer().price = price;
+        real.run->board().Model().hammerPrice = price;
         real.RandomTally(maker, price);
         real.hammer().Refresh();
         ASSERT_TRUE(real.AtRest());
@@ -872,7 +879,7 @@ TEST(ModelAgreement, AThrowGivesTheReplacementTheNumbersTheRealTrashGives) {
         real.Clear();
         real.Put(start);
         const int price = 20 << maker.Uniform(0, 3);
-        real.trash().price = price;
+        real.run->board().Model().trashPrice = price;
         real.RandomTally(maker, price);
         real.trash().Refresh();
         ASSERT_TRUE(real.AtRest());

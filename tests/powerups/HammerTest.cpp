@@ -77,7 +77,7 @@ TEST_F(Hammer, ArmedItMarksEveryTileAndATapKnocksOneOutWhileTheWaitingPieceStays
     EXPECT_EQ(Number(2, 13), 3) << "the tile below rose into the hole";
     EXPECT_EQ(Number(2, 11), 0);
     EXPECT_EQ(Coins(), 30);
-    EXPECT_EQ(hammer().price, 40);
+    EXPECT_EQ(hammer().Price(), 40);
     EXPECT_EQ(board().nextHexGroup.get(), piece.get()) << "no new piece for a strike";
     EXPECT_TRUE(tazzle::GameManager::Instance->IsPowerUpAble());
 }
@@ -89,22 +89,22 @@ TEST_F(Hammer, ATapOffTheTilesDisarmsItForNothing) {
     EXPECT_FALSE(hammer().clicked);
     EXPECT_TRUE(hammer().xList.empty());
     EXPECT_EQ(Coins(), 50);
-    EXPECT_EQ(hammer().price, 20);
+    EXPECT_EQ(hammer().Price(), 20);
     EXPECT_TRUE(tazzle::GameManager::Instance->IsPowerUpAble());
 }
 
 TEST_F(Hammer, ThePriceDoublesEveryStrikeIsStoredAndANewGameStartsAt20Again) {
-    engine::PlayerPrefs::SetInt(tazzle::CoinManager::CoinKey, 200);
+    board().Model().coins = 200;
     Strike(2, 15);
     Strike(2, 15);
     EXPECT_EQ(Coins(), 200 - 20 - 40);
-    EXPECT_EQ(hammer().price, 80);
+    EXPECT_EQ(hammer().Price(), 80);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(HammerController::PrefsHammerPrice), 80);
     Strike(4, 15);
     EXPECT_EQ(Coins(), 200 - 20 - 40 - 80);
-    EXPECT_EQ(hammer().price, 160);
+    EXPECT_EQ(hammer().Price(), 160);
     tazzle::GameManager::Instance->Play();  // a new game
-    EXPECT_EQ(hammer().price, 20);
+    EXPECT_EQ(hammer().Price(), 20);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(HammerController::PrefsHammerPrice), 20);
 }
 
@@ -117,7 +117,7 @@ TEST_F(Hammer, ASecondStrikeOnTheSameCellWithinTheSwingCostsNothingAndLeavesTheR
     run->Step(kFramesOfAStrike * 2);
     EXPECT_EQ(Number(2, 13), 3) << "the tile that rose in is not the one the second strike aimed at";
     EXPECT_EQ(Coins(), 30) << "charged once";
-    EXPECT_EQ(hammer().price, 40) << "doubled once";
+    EXPECT_EQ(hammer().Price(), 40) << "doubled once";
     EXPECT_TRUE(tazzle::GameManager::Instance->IsPowerUpAble());
 }
 
@@ -178,13 +178,13 @@ TEST_F(HammerShortOfCoins, AVideoWinsOneFreeStrikeThenTheShopOpens) {
     EXPECT_TRUE(run->Shown("VideoBadge")) << "the badge says a video pays";
     Arm();  // the video plays and succeeds at once on a desktop
     EXPECT_FALSE(hammer().clicked) << "a won strike is taken with the next press";
-    EXPECT_EQ(hammer().hammerBalance, 1);
-    EXPECT_FALSE(HammerController::HammerForRV);
+    EXPECT_EQ(hammer().HammerBalance(), 1);
+    EXPECT_FALSE(hammer().HammerForRV());
     Strike(2, 15);
     EXPECT_EQ(Number(2, 15), 2);
     EXPECT_EQ(Coins(), 10) << "free";
-    EXPECT_EQ(hammer().hammerBalance, 0);
-    EXPECT_EQ(hammer().price, 40);
+    EXPECT_EQ(hammer().HammerBalance(), 0);
+    EXPECT_EQ(hammer().Price(), 40);
     Arm();
     EXPECT_FALSE(hammer().clicked);
     EXPECT_TRUE(run->Shown("ShopPanel"));

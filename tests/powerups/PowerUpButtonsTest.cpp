@@ -21,7 +21,6 @@ using tazzle::UndoController;
 UndoController& Undo(GameRun& run) { return *run.engine().Find("Canvas")->GetComponentInChildren<UndoController>(); }
 
 TEST(PowerUpButtons, TheUndoBadgeShowsTheChargesTheDailyBonusPaidAtStartUp) {
-    UndoController::Restored = false;
     Device device;
     testing_support::Stored(device, [](engine::PrefsStore& p) { p.SetInt("TipStatus", 3); });
     GameRun run(device, 1, true, 1080, 1920, /*dailyBonusDue=*/true);
@@ -42,7 +41,6 @@ TEST(PowerUpButtons, TheUndoBadgeShowsTheChargesTheDailyBonusPaidAtStartUp) {
 // With no charges left the button offers a video, which needs the network: it follows the
 // network as it comes and goes, within about a second, with nothing else happening.
 TEST(PowerUpButtons, AnUndoPaidByVideoFollowsTheNetworkWhileTheGameIsUp) {
-    UndoController::Restored = false;
     Device device;
     testing_support::Stored(device, [](engine::PrefsStore& p) {
         p.SetInt("TipStatus", 3);

@@ -55,7 +55,7 @@ TEST_F(Trash, ThePieceShrinksIntoTheButtonAndANewOneTakesItsPlace) {
     EXPECT_FALSE(trash().Throwing());
     EXPECT_TRUE(tazzle::GameManager::Instance->IsPowerUpAble());
     EXPECT_EQ(Coins(), 30);
-    EXPECT_EQ(trash().price, 40);
+    EXPECT_EQ(trash().Price(), 40);
 }
 
 TEST_F(Trash, TheNewPieceCarriesTheNumberTheTilesAroundItsLandingCellOffer) {
@@ -119,8 +119,8 @@ TEST_F(TrashShortOfCoins, AVideoPaysOneThrowThatBlocksTheOtherPowerUpsThenTheSho
     EXPECT_FALSE(tazzle::GameManager::Instance->IsPowerUpAble()) << "an undo must never take the flying piece";
     run->Step(kFramesOfAThrow);
     EXPECT_EQ(Coins(), 10) << "the video paid";
-    EXPECT_EQ(trash().price, 40);
-    EXPECT_FALSE(TrashController::TrashForRV);
+    EXPECT_EQ(trash().Price(), 40);
+    EXPECT_FALSE(trash().TrashForRV());
     ASSERT_TRUE(run->Click("TrashButton"));
     EXPECT_FALSE(trash().Throwing());
     EXPECT_TRUE(run->Shown("ShopPanel"));

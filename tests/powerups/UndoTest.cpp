@@ -25,7 +25,6 @@ constexpr int kFramesOfAnUndo = 40;
 class Undo : public ::testing::Test {
 protected:
     explicit Undo(int stock = 2) {
-        UndoController::Restored = false;  // a fresh start of the app
         testing_support::Stored(device, [stock](engine::PrefsStore& p) {
             p.SetInt("TipStatus", 3);
             p.SetInt(UndoController::PrefsUndoQty, stock);
@@ -134,7 +133,6 @@ TEST(UndoRecord, IsReadBackOnceAfterARestartAndCopesWithARecordThatDoesNotFit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UndoController::Restored = false;
         Device device;
         std::string grid;
         for (int col = 0; col < 7; ++col) {

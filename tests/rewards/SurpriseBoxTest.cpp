@@ -85,7 +85,7 @@ TEST_F(SurpriseBox, ItFillsInTenthsOfFiveHundredPointsAndShakesOnlyWhenFull) {
     } cases[] = {{0, 0, false},    {49, 0, false},    {249, 40, false}, {499, 90, false},
                  {500, 100, true}, {1200, 100, true}, {-30, 0, false}};
     for (int begun : {0, 300}) {
-        box().surpriseBoxScore = begun;
+        run->board().Model().boxScore = begun;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "begun at " << begun << ", " << c.since << " since");
             box().Refresh(begun + c.since);
@@ -188,7 +188,7 @@ TEST_F(SurpriseBox, TheCardFliesToItsCounterWhichShowsThePrizeOnArrivalAndTheBox
         EXPECT_FALSE(card.gameObject()->activeInHierarchy()) << "back in the hidden popup";
         EXPECT_EQ(coins->coinTexts.front()->text, std::to_string(Coins()));
         EXPECT_EQ(UndoText(), std::to_string(Stock()));
-        EXPECT_EQ(box().surpriseBoxScore, 520);
+        EXPECT_EQ(box().SurpriseBoxScore(), 520);
         EXPECT_EQ(box().ShownPercent(), 0);
     }
 }
@@ -331,7 +331,7 @@ TEST_F(SurpriseBox, EveryStartOfTheSceneBeginsTheFillingAtZero) {
     ASSERT_TRUE(run->Click("ResumeButton"));
     run->Step(20);
     ASSERT_EQ(run->score().Score(), 640);
-    EXPECT_EQ(box().surpriseBoxScore, 0);
+    EXPECT_EQ(box().SurpriseBoxScore(), 0);
     EXPECT_EQ(box().ShownPercent(), 100);
 }
 

@@ -68,7 +68,7 @@ TEST(BestScores, TheBestOfTheLastDayExpiresADayAfterItWasSet) {
     EXPECT_EQ(s.GetBestScore24(), 80);
     EXPECT_NE(run.prefs().GetString("BestScore24Date"), stamp);
 
-    run.prefs().SetString("BestScore24Date", "not a date");
+    run.board().Model().best24Date = "not a date";  // as a hand-edited file would have it
     s.Score(10);
     s.StoreBestScore24();
     EXPECT_EQ(s.GetBestScore24(), 10) << "an unreadable stamp counts as long ago";

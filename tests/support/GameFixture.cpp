@@ -236,6 +236,7 @@ tazzle::Hex* GameRun::Place(int x, int y, int number) {
     auto* hex = tile->GetComponent<tazzle::Hex>();
     hex->HexNumber(number);
     b.hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
+    b.Model().board.Set(x, y, number);  // the game's board, which the screen shows
     return hex;
 }
 

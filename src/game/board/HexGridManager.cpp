@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "game/game/GameSave.h"
+#include "game/model/SavedGame.h"
 #include "game/game/GameManager.h"
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
@@ -14,6 +18,7 @@
 #include "game/powerups/TrashController.h"
 #include "game/powerups/UndoController.h"
 #include "game/rewards/SurpriseBoxController.h"
+#include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboMananger.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/tutorial/TipController.h"
@@ -33,15 +38,44 @@ void HexGridManager::Awake() {
         scoreManager = canvas->GetComponent<ScoreManager>();
         comboManager = canvas->GetComponent<ComboMananger>();
     }
+    GameSave::LoadProfile(game_);
+    KnowShapes();
+    // The game stored when the scene was made: what a resume brings back, whatever is written
+    // before it.
+    stored_ = game_;
+    storedValid_ = GameSave::LoadGameInProgress(stored_);
 }
 
+// Only shapes with a piece of their own are dealt: a template is known by its name.
+void HexGridManager::KnowShapes() {
+    game_.shapes = 0;
+    for (const engine::Template& t : hexGroupTemplates) {
+        for (int s = 0; s < model::kShapes; ++s) {
+            if (t.name == model::ShapeName(static_cast<model::Shape>(s))) game_.shapes |= static_cast<std::uint8_t>(1 << s);
+        }
+    }
+}
+
+// A scene starts on a new game, unless a restore has already brought the stored one back. It is
+// not stored until it is played: at home the stored game is the one to keep.
 void HexGridManager::Start() {
     if (!nextHexGroup) {
+        NewGame();
         Spawn(nullptr);
     } else {
         RefreshAvailableHexNumbers();
     }
 }
+
+void HexGridManager::NewGame() {
+    // Two draws of the run's generator make the game's seed, so a run's seed repeats its games.
+    const auto high = static_cast<std::uint64_t>(engine::Random::Range(0, INT_MAX));
+    const auto low = static_cast<std::uint64_t>(engine::Random::Range(0, INT_MAX));
+    model::NewGame(game_, (high << 31) ^ low);
+    nextCoinScore = game_.nextCoinScore;
+}
+
+void HexGridManager::Commit() { GameSave::Commit(game_, inPlay_); }
 
 // ---- geometry and queries -------------------------------------------------------------------
 
@@ -148,77 +182,14 @@ bool HexGridManager::IsMoveInProgress() const {
            group->Action() == HexGroup::Actions::Up;
 }
 
-void HexGridManager::StoreHexGrid() {
-    if (IsMoveInProgress() && rest_.valid) {
-        engine::PlayerPrefs::SetString(PrefsHexGridString, rest_.board);
-        engine::PlayerPrefs::SetString(PrefsHexGroupString, rest_.piece);
-        if (scoreManager != nullptr) scoreManager->LastScore(rest_.score);
-        return;
-    }
-    engine::PlayerPrefs::SetString(PrefsHexGridString, HexGridText());
-    engine::PlayerPrefs::SetString(PrefsHexGroupString, HexGroupText());
-}
+void HexGridManager::StoreHexGrid() { Commit(); }
 
-void HexGridManager::TakeRestSnapshot() {
-    rest_.board = HexGridText();
-    rest_.piece = HexGroupText();
-    rest_.score = scoreManager != nullptr ? scoreManager->Score() : 0;
-    rest_.valid = true;
-}
+void HexGridManager::Spawnable(bool value) { spawnable = value; }
 
-void HexGridManager::Spawnable(bool value) {
-    spawnable = value;
-    if (value) HoldSaveUntilRest();
-}
-
-void HexGridManager::HoldSaveUntilRest() {
-    if (holdingSave_) return;
-    holdingSave_ = true;
-    engine::PlayerPrefs::Hold();
-}
-
-void HexGridManager::ReleaseSave() {
-    if (!holdingSave_) return;
-    holdingSave_ = false;
-    engine::PlayerPrefs::Release();
-}
-
-void HexGridManager::BeginPowerUpMove() {
-    ++powerUpMoves_;
-    HoldSaveUntilRest();
-}
+void HexGridManager::BeginPowerUpMove() { ++powerUpMoves_; }
 
 void HexGridManager::EndPowerUpMove() {
     if (powerUpMoves_ > 0) --powerUpMoves_;
-    // Taken once the board is at rest again, with the waiting piece as it is.
-    if (nextHexGroup) snapshotPending_ = true;
-}
-
-// A scene left in the middle of a move (retry or home from the pause popup) must not leave
-// the next scene's saves held.
-void HexGridManager::OnDestroy() { ReleaseSave(); }
-
-// A new piece waits on a board at rest: remember it, and in a running game write it down, so
-// that a process killed at any moment comes back to this board.
-void HexGridManager::Update() {
-    if (IsMoveInProgress()) return;
-    if (snapshotPending_) {
-        for (Hex* tile : NextHexGroupTiles()) {
-            if (tile->HexNumber() == -1) return;  // its numbers come on its first frame
-        }
-        snapshotPending_ = false;
-        TakeRestSnapshot();
-        snapshotUnwritten_ = true;
-    }
-    // Written only in a running game: at home, or paused over a restored game, the stored game
-    // is the one to keep. A move that came to rest behind the pause popup is written too.
-    GameManager* game = GameManager::Instance;
-    if (!snapshotUnwritten_ || game == nullptr || !(game->IsPlay() || (holdingSave_ && game->IsPause()))) return;
-    snapshotUnwritten_ = false;
-    engine::PlayerPrefs::SetString(PrefsHexGridString, rest_.board);
-    engine::PlayerPrefs::SetString(PrefsHexGroupString, rest_.piece);
-    if (scoreManager != nullptr) scoreManager->StoreBestAndLastScore();
-    ReleaseSave();
 }
 
 namespace {
@@ -286,17 +257,14 @@ bool HexGridManager::ParseHexGroupText(const std::string& text, std::vector<int>
 }
 
 bool HexGridManager::RestoreHexGrid() {
-    std::array<std::array<int, row>, column> cells{};
-    std::vector<int> pieceNumbers;
-    if (!ParseHexGridText(engine::PlayerPrefs::GetString(PrefsHexGridString), cells) ||
-        !ParseHexGroupText(engine::PlayerPrefs::GetString(PrefsHexGroupString), pieceNumbers) ||
-        hexGroupTemplates.size() < 2) {
-        return false;
-    }
-
+    if (hexGroupTemplates.size() < 2 || !storedValid_) return false;
+    game_ = stored_;
+    KnowShapes();
+    inPlay_ = true;
+    DeleteAllHex();
     for (int y = 0; y < row; ++y) {
         for (int x = 0; x < column; ++x) {
-            int n = cells[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const int n = game_.board.At(x, y);
             if (n == 0) continue;
             GameObject* tile = engine().Instantiate(hexagonTemplate, transform());
             Vector2 p = GetPosition(HexGridPos(x, y));
@@ -306,18 +274,11 @@ bool HexGridManager::RestoreHexGrid() {
             hexGrid[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
         }
     }
-
     if (GameObject* old = nextHexGroup.get()) engine().Destroy(old);
-    const engine::Template& shape = hexGroupTemplates[pieceNumbers.size() >= 4 ? 1 : 0];
-    GameObject* piece = engine().Instantiate(shape);
-    piece->transform().SetParent(transform());
-    Spawn(piece);
-    std::vector<Hex*> tiles = NextHexGroupTiles();
-    for (size_t i = 0; i < tiles.size() && i < pieceNumbers.size(); ++i) tiles[i]->HexNumber(pieceNumbers[i]);
-
+    Spawn(MakePiece(game_.piece));
     if (ConnectionManager* connections = connectionManager.get()) connections->MakeConnections();
-    // The score is held to what a game can reach, so the step cannot overflow.
-    nextCoinScore = (scoreManager != nullptr ? scoreManager->Score() : 0) + NextCoinScoreStep;
+    if (scoreManager != nullptr) scoreManager->Show(game_.score);
+    ShowAtRest();
     return true;
 }
 
@@ -325,30 +286,68 @@ bool HexGridManager::RestoreHexGrid() {
 
 void HexGridManager::Spawn(GameObject* piece) {
     spawnable = false;
-    if (piece != nullptr) {
-        nextHexGroup = piece;
-        piece->transform().SetParent(transform());
-        if (ConnectionManager* connections = connectionManager.get()) connections->MakeNextHexGroupConnection(piece);
-    } else {
-        RefreshAvailableHexNumbers();
-        std::vector<const engine::Template*> fitting = GetAvialableHexGroups();
-        if (fitting.empty()) {
-            // The game is lost: that is the moment to keep (the game flow marks it lost).
-            if (GameManager::Instance != nullptr) GameManager::Instance->GameOver();
-            ReleaseSave();
-        } else {
-            int index = engine::Random::Range(0, static_cast<int>(fitting.size()));
-            GameObject* made = engine().Instantiate(*fitting[static_cast<size_t>(index)]);
-            nextHexGroup = made;
-            made->transform().SetParent(transform());
-            if (ConnectionManager* connections = connectionManager.get()) {
-                connections->MakeNextHexGroupConnection(made);
-            }
-            if (GameObject* spot = rotator.get()) made->transform().SetPosition(spot->transform().position());
-        }
+    if (piece == nullptr) {
+        KnowShapes();
+        model::Deal(game_);
+        Commit();
+        SyncNumbers();
+        SpawnModelPiece();
+        return;
     }
+    nextHexGroup = piece;
+    piece->transform().SetParent(transform());
+    if (ConnectionManager* connections = connectionManager.get()) connections->MakeNextHexGroupConnection(piece);
     RefreshPowerUps();
-    if (nextHexGroup && !spawnable) snapshotPending_ = true;
+}
+
+GameObject* HexGridManager::MakePiece(const model::Piece& piece) {
+    const engine::Template* shape = nullptr;
+    for (const engine::Template& t : hexGroupTemplates) {
+        if (t.name == model::ShapeName(piece.shape)) shape = &t;
+    }
+    if (shape == nullptr) return nullptr;
+    GameObject* made = engine().Instantiate(*shape);
+    made->transform().SetParent(transform());
+    GameObject* container = made->childCount() > 0 ? made->child(0) : nullptr;
+    for (int i = 0; container != nullptr && i < container->childCount() && i < piece.Size(); ++i) {
+        if (Hex* hex = container->child(i)->GetComponent<Hex>()) hex->HexNumber(piece.numbers[static_cast<size_t>(i)]);
+    }
+    return made;
+}
+
+void HexGridManager::SpawnModelPiece() {
+    SyncNumbers();
+    if (game_.lost || !game_.hasPiece) {
+        // The game is lost: the game flow shows it, and the stored game says so.
+        RefreshPowerUps();
+        if (GameManager::Instance != nullptr) GameManager::Instance->GameOver();
+        return;
+    }
+    GameObject* made = MakePiece(game_.piece);
+    if (made == nullptr) return;
+    Spawn(made);
+    if (GameObject* spot = rotator.get()) made->transform().SetPosition(spot->transform().position());
+}
+
+GameObject* HexGridManager::SpawnGiven(model::Shape shape) {
+    model::DealGiven(game_, shape);
+    Commit();
+    GameObject* made = MakePiece(game_.piece);
+    if (made != nullptr) Spawn(made);
+    return made;
+}
+
+// The numbers new tiles may take, as the rules keep them, for what is shown and asked here.
+void HexGridManager::SyncNumbers() {
+    availableHexNumbers.clear();
+    for (int i = 0; i < game_.available.size; ++i) availableHexNumbers.push_back(game_.available.At(i));
+}
+
+void HexGridManager::ShowAtRest() {
+    nextCoinScore = game_.nextCoinScore;
+    SyncNumbers();
+    if (scoreManager != nullptr) scoreManager->Show(game_.score);
+    if (CoinManager* coins = coinManager.get()) coins->Refresh();
 }
 
 void HexGridManager::RefreshPowerUps() {
@@ -361,20 +360,8 @@ void HexGridManager::RefreshPowerUps() {
 }
 
 void HexGridManager::RefreshAvailableHexNumbers() {
-    availableHexNumbers.clear();
-    for (int n : {1, 2, 3}) AddAvailableHexNumber(n);
-    if (TipController::IsTipCompleted()) {
-        AddAvailableHexNumber(4);
-        AddAvailableHexNumber(5);
-        int score = scoreManager != nullptr ? scoreManager->Score() : 0;
-        if (score >= 500) AddAvailableHexNumber(6);
-        if (score >= 1000) AddAvailableHexNumber(7);
-    }
-    for (int x = 0; x < column; ++x) {
-        for (int y = 0; y < row; ++y) {
-            if (Hex* hex = GetHex(x, y)) AddAvailableHexNumber(hex->HexNumber());
-        }
-    }
+    model::RefreshAvailable(game_);
+    SyncNumbers();
 }
 
 // Only plain numbers are dealt: a bomb left at rest (or a merged 9 between two rebuilds) must

@@ -17,6 +17,7 @@
 namespace tazzle {
 
 class Hex;
+class HexGroup;
 class ScoreManager;
 class ComboMananger;
 class TrashController;
@@ -74,7 +75,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;
 
     // Geometry and queries.
     static engine::Vector2 GetPosition(const HexGridPos& hgp);
@@ -95,40 +95,47 @@ public:
     void ResetHexCheck();
     int MergeCount() const { return mergeCount; }
     bool Spawnable() const { return spawnable; }
-    // Set at a launch: a move begins, and with it the hold on the saved game.
+    // Set at a launch: the board is busy with the move until the next piece is dealt.
     void Spawnable(bool value);
+
+    // The game itself: everything it is, as the rules keep it. The board on screen and the
+    // components around it show this value and play out how it changed.
+    model::Game& Model() { return game_; }
+    const model::Game& Model() const { return game_; }
+    // Writes the whole game to storage at once: the one writer of a game's keys. Until the game
+    // is played (the home screen's), only what outlives it is written.
+    void Commit();
+    // The game is being played: a new one, or the stored one resumed.
+    void InPlay() { inPlay_ = true; }
+    // A new game in the rules, dealt from the game's generator seeded from the run's.
+    void NewGame();
 
     // Saving.
     std::string HexGridText() const;
     std::string HexGroupText() const;
-    // Writes the board and the waiting piece. While a move is under way (a piece launched and
-    // not yet followed by the next, a cascade running, or the piece already landed), what the
-    // board shows cannot be restored into a playable game, so the last board at rest is
-    // written instead, with its score: at most the move in progress is lost.
+    // Stores the game. A move is decided whole when it begins, so whatever is still playing out
+    // on screen, what is stored is where the move ends.
     void StoreHexGrid();
     // True from a launch until the board is at rest with a new piece waiting.
     bool IsMoveInProgress() const;
-    // The saved game describes one moment at rest. From a launch, a new game or a revive until
-    // the board is at rest again (a new piece waits, or the game is lost), storage keeps the
-    // last such moment whole: what the move pays (coins, points, a best score) reaches the disk
-    // together with the board it ends on, never with the board before it.
-    void HoldSaveUntilRest();
-    void ReleaseSave();
-    // A power-up changing the board (a strike, a throw, an undo) is a move too: from its start
-    // the saved game stays the moment before it, and the board at rest after it is the next.
+    // A power-up playing out a change (a strike, a throw, an undo) keeps the board busy.
     void BeginPowerUpMove();
     void EndPowerUpMove();
-    // A move under way is finished before the app quits, so that quitting saves where it ends.
-    bool WantsFramesBeforeQuit() const override { return holdingSave_; }
-    void OnDestroy() override;
-    // Rebuilds the board and the waiting piece from the stored texts. Texts that the rules
-    // cannot have produced are refused whole and nothing changes: false.
+    // Rebuilds the board and the waiting piece from the stored game. A game that the rules cannot
+    // have produced is refused whole and nothing changes: false.
     bool RestoreHexGrid();
     static bool ParseHexGridText(const std::string& text, std::array<std::array<int, row>, column>& cells);
     static bool ParseHexGroupText(const std::string& text, std::vector<int>& numbers);
 
-    // Spawning.
+    // Spawning. Without a piece, the rules deal the next one (or end the game).
     void Spawn(engine::GameObject* piece = nullptr);
+    // A piece on screen for the rules' piece, at the template's resting spot.
+    engine::GameObject* MakePiece(const model::Piece& piece);
+    // The rules' waiting piece made and put on the resting spot; the game ends when it has none.
+    void SpawnModelPiece();
+    // A piece of this shape given to the player (the tutorial's), with numbers drawn as the
+    // board deals them, made the waiting piece at the template's resting spot.
+    engine::GameObject* SpawnGiven(model::Shape shape);
     void RefreshAvailableHexNumbers();
     void AddAvailableHexNumber(int number);
     std::vector<const engine::Template*> GetAvialableHexGroups() const;
@@ -137,6 +144,9 @@ public:
                                                              std::vector<std::vector<HexGridPos>>& patterns);
 
     // Landing and settling.
+    // A release: the rules take the drop whole (false when it cannot land), and the piece is
+    // told where each of its tiles comes to rest.
+    bool Launch(HexGroup& piece, engine::Vector3 target);
     void UpdateBackHexGrid(const Grid& grid, engine::GameObject* piece);
     bool DecreaseRow();
 
@@ -151,6 +161,10 @@ public:
     // True while a pass, a bomb or a revive sweep is under way.
     bool IsResolving() const { return resolving_ > 0; }
 
+    // Plays out a change the rules have already made (a strike's cascade), after the move in
+    // progress.
+    void PlaySteps(model::Steps steps);
+
     // Bombs and the revive sweep.
     std::optional<HexGridPos> GetBoomPos() const;
     engine::Sequence BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber, bool isScoreAble);
@@ -159,9 +173,12 @@ public:
     // A successful revive: clears the lowest rows and lets play go on.
     void Revive();
 
-    // Coins.
+    // Coins: the award rule on the game's score, which pays (and stores) a coin when the score
+    // has passed the threshold; and coins paid one after another from a place.
     void CheckNextCoinScore(engine::Vector2 pos);
     engine::Sequence CallEarnHex(engine::Vector2 pos, int coinCount);
+    // Coins the game has already paid, flying one after another from a place.
+    engine::Sequence ShowCoins(engine::Vector2 pos, int coinCount);
 
     // The tiles of the current piece, in child order of its tile container.
     std::vector<Hex*> NextHexGroupTiles() const;
@@ -169,30 +186,26 @@ public:
     // The power-up buttons and the surprise box, as the board and the game stand now.
     void RefreshPowerUps();
 
-    // The board as the rules see it now.
-    model::Game ModelOfBoard() const;
+    // The screen has caught up with the game: the score, the coins and the coin threshold shown
+    // are the game's again.
+    void ShowAtRest();
 
 private:
+    void SyncNumbers();
+    void KnowShapes();
     void ShowRises(const model::Step& step);
     void PayCoin(engine::Vector2 pos);
     void AddScore(int points);
     void BlastCell(int x, int y);
     engine::Vector2 TilePosition(const HexGridPos& p) const;
 
-    void TakeRestSnapshot();
-
+    model::Game game_;
+    model::Steps pending_;  // what the move in progress still has to show
+    bool inPlay_ = false;
+    model::Game stored_;
+    bool storedValid_ = false;
     int resolving_ = 0;
     int powerUpMoves_ = 0;
-    struct RestSnapshot {
-        std::string board;
-        std::string piece;
-        int score = 0;
-        bool valid = false;
-    };
-    RestSnapshot rest_;
-    bool snapshotPending_ = false;
-    bool snapshotUnwritten_ = false;
-    bool holdingSave_ = false;
 };
 
 }  // namespace tazzle

@@ -10,6 +10,8 @@
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
 #include "game/pieces/HexBomb.h"
+#include "game/game/GameManager.h"
+#include "game/pieces/HexGroup.h"
 #include "game/powerups/UndoController.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboMananger.h"
@@ -37,7 +39,7 @@ struct Busy {
 }  // namespace
 
 void HexGridManager::AddScore(int points) {
-    if (scoreManager != nullptr) scoreManager->Score(scoreManager->Score() + points);
+    if (scoreManager != nullptr) scoreManager->Show(scoreManager->Score() + points);
 }
 
 Vector2 HexGridManager::TilePosition(const HexGridPos& p) const {
@@ -47,14 +49,44 @@ Vector2 HexGridManager::TilePosition(const HexGridPos& p) const {
 
 // ---- landing and settling -------------------------------------------------------------------
 
+bool HexGridManager::Launch(HexGroup& piece, Vector3 target) {
+    // The turns from the tiles as they stand, the column from where the first tile goes.
+    std::vector<Hex*> tiles = piece.Tiles();
+    if (tiles.empty() || !game_.hasPiece) return false;
+    const Vector3 origin = tiles[0]->transform()->position();
+    model::Drop drop{-1, engine::Mathf::RoundToInt(target.x / xStep)};
+    const auto& offsets = model::TileOffsets(game_.piece.shape);
+    for (int turns = 0; turns < 6 && drop.turns < 0; ++turns) {
+        bool same = offsets.size() == tiles.size();
+        for (size_t i = 0; i < tiles.size() && same; ++i) {
+            const Vector3 p = tiles[i]->transform()->position();
+            const model::Cell o = model::Turned(offsets[i], turns);
+            same = engine::Mathf::RoundToInt((p.x - origin.x) / xStep) == o.x &&
+                   engine::Mathf::RoundToInt((p.y - origin.y) / yStepHalf) == o.y;
+        }
+        if (same) drop.turns = turns;
+    }
+    if (drop.turns < 0) return false;
+    std::array<model::Cell, 5> cells{};
+    if (!model::Landing(game_.board, game_.piece, drop, cells)) return false;
+    pending_.clear();
+    if (!model::DropPiece(game_, drop, &pending_)) return false;
+    std::vector<HexGridPos> landing;
+    for (size_t i = 0; i < tiles.size(); ++i) landing.emplace_back(cells[i].x, cells[i].y);
+    piece.Landing(std::move(landing));
+    if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(pending_));
+    Spawnable(true);
+    Commit();
+    return true;
+}
+
 void HexGridManager::UpdateBackHexGrid(const Grid& grid, GameObject* piece) {
     if (UndoController* undo = undoController.get()) undo->UpdateHexGrid(grid, piece);
 }
 
 bool HexGridManager::DecreaseRow() {
-    model::Game game = ModelOfBoard();
     model::Steps steps;
-    if (!model::Settle(game, &steps)) return false;
+    if (!model::Settle(game_, &steps)) return false;
     ShowRises(steps.front());
     return true;
 }
@@ -73,25 +105,6 @@ void HexGridManager::ShowRises(const model::Step& step) {
             connections->RemoveConnection(hex->gameObject()->GetInstanceID());
         }
     }
-}
-
-// The board as the rules see it: the numbers in the cells, the score, the coin threshold and
-// the merges counted towards a combo.
-model::Game HexGridManager::ModelOfBoard() const {
-    model::Game game;
-    for (int x = 0; x < column; ++x) {
-        for (int y = 0; y < row; ++y) {
-            if (Hex* hex = GetHex(x, y)) game.board.Set(x, y, std::clamp(hex->HexNumber(), 1, model::kBomb));
-        }
-    }
-    game.score = scoreManager != nullptr ? scoreManager->Score() : 0;
-    game.nextCoinScore = nextCoinScore;
-    if (comboManager != nullptr) {
-        game.comboMerges = comboManager->mergeCount;
-        game.comboNumber = comboManager->ComboNumber();
-    }
-    for (int n : availableHexNumbers) game.available.Add(n);
-    return game;
 }
 
 // ---- merging --------------------------------------------------------------------------------
@@ -158,18 +171,30 @@ Sequence HexGridManager::AfterSettle() {
     co_await Seconds(0.25);
 }
 
+// A coin the rules paid on the way, on screen: the threshold shown moves on, and it flies.
 void HexGridManager::PayCoin(Vector2 pos) {
     if (nextCoinScore <= INT_MAX - NextCoinScoreStep) nextCoinScore += NextCoinScoreStep;
-    StartSequence(CallEarnHex(pos, 1));
+    StartSequence(ShowCoins(pos, 1));
 }
 
 // What the rules decided for the whole cascade, played out one pass at a time with the board's
 // own timings: a merge, the settle after it, a bomb and the wait for its blast.
+void HexGridManager::PlaySteps(model::Steps steps) {
+    if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
+    pending_ = std::move(steps);
+    StartDeleteHexs();
+}
+
 Sequence HexGridManager::DeleteHexs() {
     Busy busy(resolving_);
-    model::Game game = ModelOfBoard();
-    model::Steps steps;
-    model::Resolve(game, false, &steps);
+    // The steps of the move in progress; with none, what the board as it stands sets off.
+    model::Steps steps = std::move(pending_);
+    pending_.clear();
+    if (steps.empty()) {
+        model::Resolve(game_, spawnable, &steps);
+        if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
+        Commit();
+    }
     ConnectionManager* connections = connectionManager.get();
 
     for (size_t s = 0; s < steps.size(); ++s) {
@@ -183,6 +208,14 @@ Sequence HexGridManager::DeleteHexs() {
             StartSequence(Boom(step));
             co_await Seconds(1.5);
             continue;
+        }
+        if (step.kind == model::Step::Kind::Deal || step.kind == model::Step::Kind::Lost) {
+            // At rest: the next piece the rules dealt, or the end of the game.
+            if (comboManager != nullptr) comboManager->Reset();
+            ShowAtRest();
+            spawnable = false;
+            SpawnModelPiece();
+            co_return;
         }
         if (step.kind != model::Step::Kind::Merge) continue;
 
@@ -218,7 +251,7 @@ Sequence HexGridManager::DeleteHexs() {
         // The combo's text and count are the combo manager's; whether it is one, the rules'.
         if (comboManager != nullptr) comboManager->MakeCombo(Vector3(at));
         if (step.combo) {
-            StartSequence(CallEarnHex(at, step.comboNumber));
+            StartSequence(ShowCoins(at, step.comboNumber));
             AddScore(ComboMananger::ComboScore);
             if (step.comboCoin) PayCoin(at);
         }
@@ -228,11 +261,8 @@ Sequence HexGridManager::DeleteHexs() {
         ResetHexCheck();
     }
 
-    // At rest: a launched piece is followed by the next; a strike's cascade just ends.
-    if (spawnable) {
-        if (comboManager != nullptr) comboManager->Reset();
-        Spawn(nullptr);
-    }
+    // At rest with no piece owed: a strike's cascade just ends.
+    ShowAtRest();
 }
 
 // ---- bombs and the revive sweep -------------------------------------------------------------
@@ -248,9 +278,9 @@ std::optional<HexGridPos> HexGridManager::GetBoomPos() const {
 
 Sequence HexGridManager::BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber, bool isScoreAble) {
     Busy busy(resolving_);
-    model::Game game = ModelOfBoard();
     model::Steps steps;
-    model::Explode(game, {hexGridPos.x, hexGridPos.y}, boomRowNumber, isScoreAble, &steps);
+    model::Explode(game_, {hexGridPos.x, hexGridPos.y}, boomRowNumber, isScoreAble, &steps);
+    if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
     StartSequence(Boom(steps.front()));
     co_await Seconds(1.5);
     StartSequence(DeleteHexs());
@@ -296,21 +326,35 @@ Sequence HexGridManager::Boom(model::Step step) {
     if (step.coin) PayCoin(GetPosition(start));
 }
 
+// The lowest rows swept away, the board settled and the next piece dealt, all decided now and
+// stored; the sweep and what follows it play out as a cascade does.
 void HexGridManager::Revive() {
-    StartSequence(BoomAndDelete(HexGridPos(2, 2), 6, false));
+    model::Steps steps;
+    model::Revive(game_, &steps);
+    Commit();
     Spawnable(true);
+    PlaySteps(std::move(steps));
 }
 
 // ---- coins ----------------------------------------------------------------------------------
 
 void HexGridManager::CheckNextCoinScore(Vector2 pos) {
-    const int score = scoreManager != nullptr ? scoreManager->Score() : 0;
-    if (score >= nextCoinScore) PayCoin(pos);
+    if (!model::CheckNextCoinScore(game_)) return;
+    Commit();
+    if (CoinManager* coins = coinManager.get()) coins->Withhold(1);
+    PayCoin(pos);
 }
 
 Sequence HexGridManager::CallEarnHex(Vector2 pos, int coinCount) {
     for (int i = 0; i < coinCount; ++i) {
         if (CoinManager* coins = coinManager.get()) coins->EarnHex(pos);
+        co_await Seconds(0.05);
+    }
+}
+
+Sequence HexGridManager::ShowCoins(Vector2 pos, int coinCount) {
+    for (int i = 0; i < coinCount; ++i) {
+        if (CoinManager* coins = coinManager.get()) coins->ShowEarned(pos);
         co_await Seconds(0.05);
     }
 }

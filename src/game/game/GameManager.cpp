@@ -6,8 +6,6 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "game/board/HexGridManager.h"
-#include "game/powerups/HammerController.h"
-#include "game/powerups/TrashController.h"
 #include "game/screens/PanelManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/services/AdManager.h"
@@ -29,9 +27,15 @@ void GameManager::GameState(States state) {
     PlayerPrefs::SetInt(PrefGameState, static_cast<int>(lost_ ? States::GameOver : state));
 }
 
-bool GameManager::IsReviveRequested() const { return PlayerPrefs::GetInt(PrefsReviveRequested, 0) == 1; }
+bool GameManager::IsReviveRequested() const {
+    return hexGridManager != nullptr ? hexGridManager->Model().reviveUsed : PlayerPrefs::GetInt(PrefsReviveRequested, 0) == 1;
+}
 
-void GameManager::IsReviveRequested(bool value) { PlayerPrefs::SetInt(PrefsReviveRequested, value ? 1 : 0); }
+void GameManager::IsReviveRequested(bool value) {
+    if (hexGridManager == nullptr) return;
+    hexGridManager->Model().reviveUsed = value;
+    hexGridManager->Commit();
+}
 
 void GameManager::MusicPause(bool paused) {
     if (soundMngr != nullptr) soundMngr->MusicPause(paused);
@@ -101,20 +105,19 @@ void GameManager::Play() {
     // Every new game may be revived once, however the last one was left (home from the pause
     // popup leaves the flag of that game behind). A revived or resumed game keeps its own.
     if (missionStartedType != "revived" && !resuming_) IsReviveRequested(false);
-    // A new game is stored once its first piece waits, and a revived one once its sweep has
-    // settled: until then the stored moment stays what it was.
-    if (!resuming_ && hexGridManager != nullptr) hexGridManager->HoldSaveUntilRest();
     lost_ = false;
-    TrashController::TrashForRV = true;
-    HammerController::HammerForRV = true;
-    // A new game's power-ups start at their first price; a resumed or revived one goes on.
-    if (!resuming_ && missionStartedType != "revived" && hexGridManager != nullptr) {
-        if (HammerController* hammer = hexGridManager->hammerController.get()) hammer->NewGame();
-        if (TrashController* trash = hexGridManager->trashController.get()) trash->NewGame();
-    }
     GameState(States::Play);
     if (panelMngr != nullptr) panelMngr->ShowHUDPanel();
     if (missionStartedType != "revived" && scoreMngr != nullptr) scoreMngr->Score(0);
+    // A new game is stored as soon as it is played, with its first piece waiting; a resumed one
+    // is what was stored.
+    if (!resuming_ && hexGridManager != nullptr) {
+        // A new game's power-ups start at their first price; a revived one goes on.
+        if (missionStartedType != "revived") model::NewGamePowerUps(hexGridManager->Model());
+        hexGridManager->InPlay();
+        hexGridManager->RefreshPowerUps();
+        hexGridManager->Commit();
+    }
 }
 
 void GameManager::Pause(bool withPopup) {

@@ -170,6 +170,7 @@ void Available::Remove(int number) {
         if (n[static_cast<size_t>(i)] != number) continue;
         for (int j = i; j + 1 < size; ++j) n[static_cast<size_t>(j)] = n[static_cast<size_t>(j + 1)];
         --size;
+        n[static_cast<size_t>(size)] = 0;  // so that equal lists compare equal
         return;
     }
 }
@@ -185,14 +186,6 @@ namespace {
 void AddScore(Game& g, int points) { g.score = ClampScore(static_cast<long long>(g.score) + points); }
 void AddCoins(Game& g, int coins) { g.coins = ClampCoin(static_cast<long long>(g.coins) + coins); }
 
-// One coin for every 100 points: one check pays at most one, and a threshold passed by more
-// catches up one step at each later check.
-bool CheckNextCoinScore(Game& g) {
-    if (g.score < g.nextCoinScore) return false;
-    if (g.nextCoinScore <= INT_MAX - Game::CoinStep) g.nextCoinScore += Game::CoinStep;
-    AddCoins(g, 1);
-    return true;
-}
 
 // While 9 is in play a draw first takes it out with a chance of one in three, and once out it
 // stays out until the next deal rebuilds the list.
@@ -204,6 +197,15 @@ int DrawNumber(Game& g) {
 }
 
 }  // namespace
+
+// One coin for every 100 points: one check pays at most one, and a threshold passed by more
+// catches up one step at each later check.
+bool CheckNextCoinScore(Game& g) {
+    if (g.score < g.nextCoinScore) return false;
+    if (g.nextCoinScore <= INT_MAX - Game::CoinStep) g.nextCoinScore += Game::CoinStep;
+    AddCoins(g, 1);
+    return true;
+}
 
 void RefreshAvailable(Game& g) {
     g.available = Available{};
@@ -267,11 +269,13 @@ bool FitsSomewhere(const Board& board, Shape shape, int* column) {
 
 namespace {
 
-// The shapes that fit now, in their order; how many.
-int FittingShapes(const Board& board, std::array<Shape, kDealtShapes>& out) {
+// The shapes the game has pieces for that fit now, in their order; how many.
+int FittingShapes(const Game& g, std::array<Shape, kShapes>& out) {
     int count = 0;
-    for (int s = 0; s < kDealtShapes; ++s) {
-        if (FitsSomewhere(board, static_cast<Shape>(s))) out[static_cast<size_t>(count++)] = static_cast<Shape>(s);
+    for (int s = 0; s < kShapes; ++s) {
+        if ((g.shapes >> s & 1) != 0 && FitsSomewhere(g.board, static_cast<Shape>(s))) {
+            out[static_cast<size_t>(count++)] = static_cast<Shape>(s);
+        }
     }
     return count;
 }
@@ -301,8 +305,8 @@ void Dealt(Game& g, Steps* steps) {
 
 void Deal(Game& g, Steps* steps) {
     RefreshAvailable(g);
-    std::array<Shape, kDealtShapes> fitting{};
-    const int count = FittingShapes(g.board, fitting);
+    std::array<Shape, kShapes> fitting{};
+    const int count = FittingShapes(g, fitting);
     if (count == 0) {
         Lose(g, steps);
         return;
@@ -659,6 +663,15 @@ void Explode(Game& g, Cell start, int rowNumber, bool scored, Steps* steps) {
     }
 }
 
+int CoinsPaid(const Steps& steps) {
+    int coins = 0;
+    for (const Step& s : steps) {
+        for (const Absorb& a : s.absorbs) coins += a.coin ? 1 : 0;
+        coins += (s.rootCoin ? 1 : 0) + s.comboNumber + (s.comboCoin ? 1 : 0) + (s.coin ? 1 : 0);
+    }
+    return coins;
+}
+
 void Resolve(Game& g, bool deal, Steps* steps) {
     Group group;
     while (true) {
@@ -798,8 +811,8 @@ bool Throw(Game& g, bool byVideo, Steps* steps) {
     g.trashPrice = DoubledPrice(g.trashPrice);
     g.hasPiece = false;
 
-    std::array<Shape, kDealtShapes> fitting{};
-    const int count = FittingShapes(g.board, fitting);
+    std::array<Shape, kShapes> fitting{};
+    const int count = FittingShapes(g, fitting);
     if (count == 0) {
         Deal(g, steps);  // which finds nothing to deal either: the game is lost
         return true;
@@ -895,6 +908,13 @@ Prize OpenBox(Game& g) {
 
 // ---- a new game -----------------------------------------------------------------------------
 
+void NewGamePowerUps(Game& g) {
+    g.hammerPrice = Game::DefaultPrice;
+    g.hammerVideo = HammerVideo::Open;
+    g.trashPrice = Game::DefaultPrice;
+    g.trashVideoUsed = false;
+}
+
 void NewGame(Game& g, std::uint64_t seed) {
     g.board = Board{};
     g.piece = Piece{};
@@ -903,10 +923,7 @@ void NewGame(Game& g, std::uint64_t seed) {
     g.nextCoinScore = Game::CoinStep;
     g.comboMerges = 0;
     g.comboNumber = 0;
-    g.hammerPrice = Game::DefaultPrice;
-    g.hammerVideo = HammerVideo::Open;
-    g.trashPrice = Game::DefaultPrice;
-    g.trashVideoUsed = false;
+    NewGamePowerUps(g);
     g.boxScore = 0;
     g.reviveUsed = false;
     g.lost = false;

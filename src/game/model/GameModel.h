@@ -35,6 +35,7 @@ private:
 enum class Shape : std::int8_t { Three = 0, Four = 1, Five = 2 };
 // The game deals threes and fours; a five has shapes that fit, but no piece of its own.
 constexpr int kDealtShapes = 2;
+constexpr int kShapes = 3;
 int TileCount(Shape shape);
 // The piece's name on screen and in the undo record: "HexGroup3", "HexGroup4", "HexGroup5".
 const char* ShapeName(Shape shape);
@@ -110,6 +111,10 @@ struct Game {
     bool hasPiece = false;
     int score = 0;
     int best = 0;
+    // The best score of the last 24 hours and when it was set, as the game-over screen keeps
+    // them (the clock is the screen's, not the rules'); -1 before there is one.
+    int best24 = -1;
+    std::string best24Date;
     int coins = DefaultCoin;
     int nextCoinScore = CoinStep;
     int comboMerges = 0;  // merges since the last deal
@@ -127,6 +132,8 @@ struct Game {
     int tipStatus = 0;  // the tutorial's stage passed: 0 none, 3 all
     Available available;
     GameRandom random;
+    // The shapes the game has pieces for, one bit each (Three, Four, Five), in deal order.
+    std::uint8_t shapes = 0b011;
 
     bool operator==(const Game&) const = default;
 };
@@ -182,7 +189,13 @@ struct Step {
 
 using Steps = std::vector<Step>;
 
+// The coins a move's steps pay, all told.
+int CoinsPaid(const Steps& steps);
+
 // ---- the rules ------------------------------------------------------------------------------
+
+// The power-ups of a new game: first prices, and each one video unused.
+void NewGamePowerUps(Game& game);
 
 // A new game: an empty board and everything that lives one game set back. Coins, the best score,
 // the undo stock and record and the tutorial's progress go on; `seed` starts the deals.
@@ -257,6 +270,10 @@ struct Prize {
     bool coinWon = false;
 };
 Prize OpenBox(Game& game);
+
+// The award rule: one coin when the score has reached the next threshold, which then moves on
+// by 100 (one check pays at most one). True when it paid.
+bool CheckNextCoinScore(Game& game);
 
 // Coins and scores kept within what the game can show, whatever storage held.
 int ClampScore(long long value);

@@ -289,6 +289,8 @@ void LoadProfile(const KeyValues& store, Game& game) {
     const int coins = store.GetInt(Keys::Coin, -1);
     game.coins = coins == -1 ? Game::DefaultCoin : ClampCoin(coins);
     game.best = ClampScore(store.GetInt(Keys::BestScore, 0));
+    game.best24 = store.Has(Keys::BestScore24) ? ClampScore(store.GetInt(Keys::BestScore24, 0)) : -1;
+    game.best24Date = store.GetString(Keys::BestScore24Date, "").substr(0, 64);
     game.undoStock = std::max(0, store.GetInt(Keys::UndoStock, 0));
     game.undoUsed = store.GetInt(Keys::UndoUsed, 0) == 1;
     game.undo = LoadUndoRecord(store);
@@ -325,13 +327,22 @@ bool LoadGameInProgress(const KeyValues& store, Game& game) {
 }
 
 void SaveGame(const Game& game, KeyValues& store) {
+    SaveProfile(game, store);
     store.SetString(Keys::HexGridString, BoardText(game.board));
     store.SetString(Keys::HexGroupString, game.hasPiece ? PieceText(game.piece) : std::string());
-    store.SetInt(Keys::LastScore, game.score);
-    store.SetInt(Keys::BestScore, game.best);
-    store.SetInt(Keys::Coin, game.coins);
     store.SetInt(Keys::HammerPrice, game.hammerPrice);
     store.SetInt(Keys::TrashPrice, game.trashPrice);
+    store.SetInt(Keys::SurpriseBoxScore, game.boxScore);
+    store.SetInt(Keys::HammerVideo, static_cast<int>(game.hammerVideo));
+    store.SetInt(Keys::TrashVideo, game.trashVideoUsed ? 1 : 0);
+    store.SetString(Keys::GameRandom, game.random.Text());
+}
+
+void SaveProfile(const Game& game, KeyValues& store) {
+    store.SetInt(Keys::BestScore, game.best);
+    if (game.best24 >= 0) store.SetInt(Keys::BestScore24, game.best24);
+    if (!game.best24Date.empty()) store.SetString(Keys::BestScore24Date, game.best24Date);
+    store.SetInt(Keys::Coin, game.coins);
     const UndoRecord& r = game.undo;
     store.SetString(Keys::SavedHexGrid, r.valid ? UndoBoardText(r.board) : std::string());
     store.SetString(Keys::SavedHexGroup, r.valid ? UndoPieceText(r) : std::string());
@@ -339,11 +350,10 @@ void SaveGame(const Game& game, KeyValues& store) {
     store.SetInt(Keys::UndoUsed, game.undoUsed ? 1 : 0);
     store.SetInt(Keys::UndoStock, game.undoStock);
     store.SetInt(Keys::TipStatus, game.tipStatus);
+    // Written at home too: a cold start on the home screen clears the last game's revive, and the
+    // score of the game last stored is the one a resume would take.
     store.SetInt(Keys::ReviveRequested, game.reviveUsed ? 1 : 0);
-    store.SetInt(Keys::SurpriseBoxScore, game.boxScore);
-    store.SetInt(Keys::HammerVideo, static_cast<int>(game.hammerVideo));
-    store.SetInt(Keys::TrashVideo, game.trashVideoUsed ? 1 : 0);
-    store.SetString(Keys::GameRandom, game.random.Text());
+    store.SetInt(Keys::LastScore, game.score);
 }
 
 }  // namespace tazzle::model

@@ -46,6 +46,8 @@ constexpr const char* HexGridString = "HexGridString";
 constexpr const char* HexGroupString = "HexGroupString";
 constexpr const char* LastScore = "LastScore";
 constexpr const char* BestScore = "best_score";
+constexpr const char* BestScore24 = "BestScore24";
+constexpr const char* BestScore24Date = "BestScore24Date";
 constexpr const char* Coin = "coin";
 constexpr const char* HammerPrice = "HammerPrice";
 constexpr const char* TrashPrice = "TrashPrice";
@@ -75,6 +77,9 @@ bool LoadGameInProgress(const KeyValues& store, Game& game);
 
 // Everything, in one go (the caller makes it one atomic write).
 void SaveGame(const Game& game, KeyValues& store);
+// Only what outlives a game: while no game is played (the home screen), the stored game in
+// progress is the one to keep.
+void SaveProfile(const Game& game, KeyValues& store);
 
 // "HexGridString": 16 groups (rows, row 0 first) of 7 entries (columns), "0" for an empty cell.
 std::string BoardText(const Board& board);

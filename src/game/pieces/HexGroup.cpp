@@ -174,19 +174,28 @@ void HexGroup::UpdateSlide(Vector3 to) {
         action = Actions::None;
         return;
     }
-    // At the launch position: every tile learns its landing cell, highest first, counting the
-    // higher tiles of the piece in the same column.
-    for (size_t i = 0; i < orderedChildren.size(); ++i) {
-        Hex* hex = orderedChildren[i].get();
-        if (hex == nullptr) continue;
-        Vector3 p = hex->transform()->position();
-        int topHexCount = 0;
-        for (size_t j = 0; j < i; ++j) {
-            if (Hex* above = orderedChildren[j].get(); above != nullptr && std::abs(above->transform()->position().x - p.x) < 0.1f) {
-                ++topHexCount;
-            }
+    // At the launch position: every tile learns its landing cell, as the rules decided it at the
+    // release; a piece launched without them (by hand, in a test) finds its own, highest first,
+    // counting the higher tiles of the piece in the same column.
+    std::vector<Hex*> tiles = Tiles();
+    if (landing_.size() == tiles.size()) {
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const Vector2 p = HexGridManager::GetPosition(landing_[i]);
+            tiles[i]->targetPos = {p.x, p.y, 0.0f};
         }
-        hex->targetPos = GetAvailablePos(p, topHexCount);
+    } else {
+        for (size_t i = 0; i < orderedChildren.size(); ++i) {
+            Hex* hex = orderedChildren[i].get();
+            if (hex == nullptr) continue;
+            Vector3 p = hex->transform()->position();
+            int topHexCount = 0;
+            for (size_t j = 0; j < i; ++j) {
+                if (Hex* above = orderedChildren[j].get(); above != nullptr && std::abs(above->transform()->position().x - p.x) < 0.1f) {
+                    ++topHexCount;
+                }
+            }
+            hex->targetPos = GetAvailablePos(p, topHexCount);
+        }
     }
     action = Actions::Up;
     if (ConnectionManager* connections = connectionManager.get()) connections->RemoveNextHexGroupConnection(gameObject());

@@ -54,6 +54,9 @@ public:
     void Start() override;
     void Update() override;
 
+    // Where the rules have each tile come to rest, in tile order, once the piece is launched.
+    void Landing(std::vector<HexGridPos> cells) { landing_ = std::move(cells); }
+
     // The tiles, in child order of the tile container.
     std::vector<Hex*> Tiles() const;
     void OrderChildrenByY();
@@ -81,6 +84,7 @@ private:
     engine::Quaternion childTargetRotation;
     float t = 0.0f;
     Actions action = Actions::None;
+    std::vector<HexGridPos> landing_;
 };
 
 }  // namespace tazzle

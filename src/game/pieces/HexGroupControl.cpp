@@ -52,16 +52,13 @@ void HexGroupControl::Update() {
         group->CurrentPos(transform()->position());
         if (isRotate) {
             Rotate();
-        } else if (group->IsValidNearestHexGridPosByGroup() && transform()->position().y > targetY) {
+        } else if (HexGridManager* board = hexGridManager.get();
+                   board != nullptr && group->IsValidNearestHexGridPosByGroup() && transform()->position().y > targetY &&
+                   board->Launch(*group, group->GetNearestTargetPos())) {
             group->TargetPos(group->GetNearestTargetPos());
             group->Action(HexGroup::Actions::ToTarget);
-            if (HexGridManager* board = hexGridManager.get()) {
-                board->Spawnable(true);
-                SetEnabled(false);
-                board->UpdateBackHexGrid(board->hexGrid, gameObject());
-            } else {
-                SetEnabled(false);
-            }
+            SetEnabled(false);
+            board->UpdateBackHexGrid(board->hexGrid, gameObject());
         } else {
             group->Action(HexGroup::Actions::ToDefault);
         }

@@ -32,7 +32,6 @@ void HammerController::Awake() {
     if (GameObject* links = engine().Find("ConnectionManager")) {
         connectionManager = links->GetComponent<ConnectionManager>();
     }
-    RestoreHammerPrice();
 }
 
 void HammerController::Start() {
@@ -41,27 +40,25 @@ void HammerController::Start() {
     Refresh();
 }
 
-// The price of the game the stored one belongs to: a game resumed after a quit or a kill goes on
-// at its price, and a new game sets it back (NewGame). It is written whenever a strike changes
-// it, with the coins that strike took, so the saved game and its price are one moment.
-void HammerController::RestoreHammerPrice() {
-    price = engine::PlayerPrefs::GetInt(PrefsHammerPrice, DefaultPrice);
-    if (price < DefaultPrice) price = DefaultPrice;
+int HammerController::Price() const {
+    const HexGridManager* board = hexGridManager.get();
+    return board != nullptr ? board->Model().hammerPrice : DefaultPrice;
 }
 
-void HammerController::StoreHammerPrice() { engine::PlayerPrefs::SetInt(PrefsHammerPrice, price); }
+int HammerController::HammerBalance() const {
+    const HexGridManager* board = hexGridManager.get();
+    return board != nullptr && board->Model().hammerVideo == model::HammerVideo::Won ? 1 : 0;
+}
 
-void HammerController::NewGame() {
-    price = DefaultPrice;
-    hammerBalance = 0;
-    StoreHammerPrice();
-    Refresh();
+bool HammerController::HammerForRV() const {
+    const HexGridManager* board = hexGridManager.get();
+    return board == nullptr || board->Model().hammerVideo == model::HammerVideo::Open;
 }
 
 void HammerController::Refresh() {
     CoinManager* coins = coinManager.get();
-    const bool byVideo = coins != nullptr && coins->Coin() < price && HammerForRV;
-    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), price, byVideo);
+    const bool byVideo = coins != nullptr && coins->Coin() < Price() && HammerForRV();
+    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), Price(), byVideo);
     if (!gameObject()->activeInHierarchy()) return;
     HexGridManager* board = hexGridManager.get();
     PowerUpButton::ShowUsable(hammerButton.get(),
@@ -76,8 +73,8 @@ void HammerController::ClickHammer() {
     if (board->IsResolving()) return;
     CoinManager* coins = coinManager.get();
     if (coins == nullptr) return;
-    if (coins->Coin() < price) {
-        if (HammerForRV) {
+    if (coins->Coin() < Price()) {
+        if (HammerForRV()) {
             if (!InternetChecker::Status()) {
                 if (PanelManager* panels = game->PanelMngr()) panels->ShowWarningPanel(WarningTypes::NoInternet);
                 return;
@@ -85,13 +82,14 @@ void HammerController::ClickHammer() {
             if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) return;
             engine::Ref<HammerController> self(this);
             AdManager::Instance->ShowReward([self](bool success) {
-                if (!success) return;
-                HammerForRV = false;
-                if (HammerController* hammer = self.get()) hammer->hammerBalance = 1;
+                HammerController* hammer = self.get();
+                HexGridManager* grid = hammer != nullptr ? hammer->hexGridManager.get() : nullptr;
+                // The strike won is the game's: kept through a quit, taken by the next strike.
+                if (success && grid != nullptr && model::WinHammerVideo(grid->Model())) grid->Commit();
             });
             return;
         }
-        if (hammerBalance <= 0) {
+        if (HammerBalance() <= 0) {
             if (PanelManager* panels = panelManager.get()) panels->ShowShopPanel();
             return;
         }
@@ -144,7 +142,14 @@ void HammerController::Update() {
 void HammerController::Strike(int c, int r) {
     HexGridManager* board = hexGridManager.get();
     Hex* hex = board->GetHex(c, r);
-    // From here the saved game stays the moment before the strike until the board is at rest.
+    // One swing at a time: a second tap while the first is in the air would aim at a tile the
+    // game has already moved on from. It costs nothing and disarms the hammer.
+    if (strikes_ > 0) {
+        Invoke("Unclick", 0.1f, [this] { Unclick(); });
+        return;
+    }
+    swing_ = Swing{c, r, engine::Ref<Hex>(hex), false, false, {}};
+    // The board is busy from the tap until the strike's cascade has come to rest.
     board->BeginPowerUpMove();
     ++strikes_;
     if (engine::Animator* hit = hammerHitAnin.get()) hit->SetTrigger("Hit");
@@ -162,6 +167,25 @@ void HammerController::Strike(int c, int r) {
     StartSequence(MoveTargetPosition(c, r, engine::Ref<Hex>(hex)));
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(true);
     Refresh();
+}
+
+bool HammerController::ApplyStrike() {
+    if (swing_.applied) return swing_.made;
+    swing_.applied = true;
+    HexGridManager* board = hexGridManager.get();
+    Hex* hex = board != nullptr ? board->GetHex(swing_.c, swing_.r) : nullptr;
+    if (hex == nullptr || hex != swing_.aimed.get() || hex->gameObject()->IsDestroying()) return false;
+    swing_.made = model::Strike(board->Model(), {swing_.c, swing_.r}, &swing_.steps);
+    if (swing_.made) board->Commit();
+    return swing_.made;
+}
+
+void HammerController::OnApplicationQuit() {
+    if (strikes_ > 0) ApplyStrike();
+}
+
+void HammerController::OnApplicationPause(bool paused) {
+    if (paused && strikes_ > 0) ApplyStrike();
 }
 
 // Ends the strike's move however the sequence ends: a hammer switched off or destroyed in the
@@ -186,20 +210,13 @@ Sequence HammerController::MoveTargetPosition(int c, int r, engine::Ref<Hex> aim
     Hex* hex = board != nullptr ? board->GetHex(c, r) : nullptr;
     // A second strike on a cell within the first one's half second finds the tile gone, or
     // another that rose into its place: it leaves that alone and costs nothing.
-    if (hex != nullptr && hex == aimed.get() && !hex->gameObject()->IsDestroying()) {
-        CoinManager* coins = coinManager.get();
-        if (coins != nullptr && coins->Coin() >= price) {
-            coins->Coin(coins->Coin() - price);
-        } else {
-            hammerBalance = 0;
-        }
-        price = PowerUpButton::DoubledPrice(price);
-        StoreHammerPrice();
+    if (hex != nullptr && hex == aimed.get() && !hex->gameObject()->IsDestroying() && ApplyStrike()) {
+        if (CoinManager* coins = coinManager.get()) coins->RefreshText();
         if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
         if (ConnectionManager* links = connectionManager.get()) links->RemoveConnection(hex->gameObject()->GetInstanceID());
         hex->StartDisappear(hex->transform()->position());
         board->hexGrid[static_cast<size_t>(c)][static_cast<size_t>(r)].reset();
-        board->StartDeleteHexs();
+        board->PlaySteps(std::move(swing_.steps));
         Refresh();
     }
     // A hammer armed again during the strike stays armed, its marks on the tiles as they are now.

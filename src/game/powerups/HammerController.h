@@ -14,6 +14,7 @@
 #include "engine/Sequence.h"
 #include "engine/UiButton.h"
 #include "engine/UiText.h"
+#include "game/model/GameModel.h"
 
 namespace tazzle {
 
@@ -29,7 +30,6 @@ public:
     static constexpr int DefaultPrice = 20;
     // A tap nearer a tile's centre than this strikes it; tiles are 0.741 apart.
     static constexpr float StrikeRadius = 0.27f;
-    static bool HammerForRV;  // one video-paid use left in this game
 
     // Authored.
     engine::Ref<engine::Animator> hammerHitAnin;               // trigger "Hit": the swing
@@ -47,8 +47,6 @@ public:
 
     engine::Vector2 defaultPosition;
     bool clicked = false;   // armed, waiting for a tap on a tile
-    int hammerBalance = 0;  // a strike won by a video and not yet taken
-    int price = DefaultPrice;
     std::vector<engine::Ref<engine::GameObject>> xList;
 
     void Awake() override;
@@ -60,17 +58,35 @@ public:
     void Click();
     void Unclick();
     void ClearX();
-    // A new game (not a resumed one) starts at the default price.
-    void NewGame();
-    void RestoreHammerPrice();
-    void StoreHammerPrice();
+    // The price of the next strike, and a strike won by a video and not yet taken (0 or 1), as
+    // the game keeps them.
+    int Price() const;
+    int HammerBalance() const;
+    // The game's one video for a strike is still to be watched.
+    bool HammerForRV() const;
+
+    // A quit or the background in the middle of a swing: the strike is decided and stored now.
+    void OnApplicationQuit() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     void Strike(int c, int r);
+    // Decides the strike in the game, once: paid, the tile out, what that sets off resolved, and
+    // stored. False when it cannot be made (the tile has gone, nothing to pay with).
+    bool ApplyStrike();
     void PlaceMarks();
     struct StrikeGuard;
     engine::Sequence MoveTargetPosition(int c, int r, engine::Ref<Hex> aimed);
     int strikes_ = 0;  // strikes whose tile has not gone yet
+    struct Swing {
+        int c = 0;
+        int r = 0;
+        engine::Ref<Hex> aimed;
+        bool applied = false;
+        bool made = false;
+        model::Steps steps;
+    };
+    Swing swing_;
 };
 
 }  // namespace tazzle

@@ -41,24 +41,19 @@ void TrashController::Awake() {
     trashButton = GetComponent<engine::ui::Button>();
     if (GameObject* canvas = engine().Find("Canvas")) panelManager = canvas->GetComponent<PanelManager>();
     if (GameObject* board = engine().Find("HexGridManager")) hexGridManager = board->GetComponent<HexGridManager>();
-    RestoreTrashPrice();
 }
 
 void TrashController::Start() { RefreshTrashPosition(); }
 void TrashController::OnEnable() { Refresh(); }
 
-// As the hammer's: the price of the game it belongs to, written with the coins of each throw,
-// set back by a new game.
-void TrashController::RestoreTrashPrice() {
-    price = std::max(DefaultPrice, engine::PlayerPrefs::GetInt(PrefsTrashPrice, DefaultPrice));
+int TrashController::Price() const {
+    const HexGridManager* board = hexGridManager.get();
+    return board != nullptr ? board->Model().trashPrice : DefaultPrice;
 }
 
-void TrashController::StoreTrashPrice() { engine::PlayerPrefs::SetInt(PrefsTrashPrice, price); }
-
-void TrashController::NewGame() {
-    price = DefaultPrice;
-    StoreTrashPrice();
-    Refresh();
+bool TrashController::TrashForRV() const {
+    const HexGridManager* board = hexGridManager.get();
+    return board == nullptr || !board->Model().trashVideoUsed;
 }
 
 void TrashController::RefreshTrashPosition() {
@@ -74,8 +69,8 @@ void TrashController::RefreshTrashPosition() {
 
 void TrashController::Refresh() {
     CoinManager* coins = coinManager.get();
-    const bool byVideo = coins != nullptr && coins->Coin() < price && TrashForRV;
-    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), price, byVideo);
+    const bool byVideo = coins != nullptr && coins->Coin() < Price() && TrashForRV();
+    PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), Price(), byVideo);
     if (!gameObject()->activeInHierarchy()) return;
     // Unlike the hammer's, an empty board leaves the trash usable.
     PowerUpButton::ShowUsable(trashButton.get(), TipController::IsTip2Completed());
@@ -89,11 +84,11 @@ void TrashController::TrashClick() {
     if (control == nullptr || control->IsGrabed()) return;
     CoinManager* coins = coinManager.get();
     if (coins == nullptr) return;
-    if (coins->Coin() >= price) {
+    if (coins->Coin() >= Price()) {
         StartThrow(false);
         return;
     }
-    if (!TrashForRV) {
+    if (!TrashForRV()) {
         if (PanelManager* panels = panelManager.get()) panels->ShowShopPanel();
         return;
     }
@@ -106,7 +101,6 @@ void TrashController::TrashClick() {
     AdManager::Instance->ShowReward([self](bool success) {
         TrashController* trash = self.get();
         if (!success || trash == nullptr) return;
-        TrashForRV = false;
         trash->StartThrow(true);
     });
 }
@@ -117,11 +111,14 @@ void TrashController::StartThrow(bool byVideo) {
     HexGridManager* board = hexGridManager.get();
     HexGroupControl* control = board != nullptr ? ControlOf(board->nextHexGroup.get()) : nullptr;
     if (throwing_ || control == nullptr) return;
+    // Paid, and the replacement chosen, the moment the throw begins; the rest is the flight.
+    if (!model::Throw(board->Model(), byVideo)) return;
+    board->Commit();
     throwing_ = true;
-    paidByVideo_ = byVideo;
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);
     control->SetEnabled(false);
     board->BeginPowerUpMove();
+    if (CoinManager* coins = coinManager.get()) coins->Refresh();
     StartSequence(MoveToTrash(0.02f));
 }
 
@@ -152,17 +149,12 @@ Sequence TrashController::MoveToTrash(float waitTime) {
 
 void TrashController::Trashed() {
     if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
-    CoinManager* coins = coinManager.get();
-    // Paid the way the throw was started: a video-paid throw takes no coins, whatever came in since.
-    if (!paidByVideo_ && coins != nullptr) coins->Coin(std::max(0, coins->Coin() - price));
     if (HexGridManager* board = hexGridManager.get()) {
         if (GameObject* piece = board->nextHexGroup.get()) engine().Destroy(piece);
         board->nextHexGroup.reset();
     }
     Invoke("Spawn", 0.2f, [this] { Spawn(); });
     Invoke("DestroyAnimation", 0.1f, [this] { DestroyAnimation(); });
-    price = PowerUpButton::DoubledPrice(price);
-    StoreTrashPrice();
     Refresh();
 }
 
@@ -176,44 +168,22 @@ void TrashController::DestroyAnimation() {
 void TrashController::Spawn() {
     HexGridManager* board = hexGridManager.get();
     if (board != nullptr) {
-        board->Spawn(CreateNextHexGroup());
         board->EndPowerUpMove();
+        // The replacement the rules chose, or the end of the game when nothing fits.
+        board->SpawnModelPiece();
     }
     throwing_ = false;
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(true);
 }
 
-GameObject* TrashController::CreateNextHexGroup() {
-    HexGridManager* board = hexGridManager.get();
-    std::vector<const engine::Template*> fitting = board->GetAvialableHexGroups();
-    if (fitting.empty()) return nullptr;
-    const engine::Template& chosen = *fitting[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(fitting.size())))];
-    std::optional<HexGridManager::PatternAndColumn> place = board->GetAvialableSpacePosition(chosen);
-    GameObject* piece = engine().Instantiate(chosen, board->transform());
-    if (!place) return piece;
-    // Only the first two tiles are ever given a number; the rest draw their own.
-    model::Piece given;
-    model::GiveReplacementNumbers(board->ModelOfBoard().board, given, place->column);
-    std::vector<Hex*> tiles;
-    if (GameObject* container = piece->transform().childCount() > 0 ? piece->transform().GetChild(0)->gameObject() : nullptr) {
-        for (int i = 0; i < container->childCount(); ++i) {
-            if (Hex* hex = container->child(i)->GetComponent<Hex>()) tiles.push_back(hex);
-        }
-    }
-    for (size_t i = 0; i < tiles.size() && i < 2; ++i) {
-        if (given.numbers[i] != -1) tiles[i]->HexNumber(given.numbers[i]);
-    }
-    return piece;
-}
-
 HexGridPos TrashController::GetHexPlacePos(const HexGridManager& board, int column) {
-    const model::Cell at = model::ReplacementLanding(board.ModelOfBoard().board, column);
+    const model::Cell at = model::ReplacementLanding(board.Model().board, column);
     return HexGridPos(at.x, at.y);
 }
 
 std::vector<HexGridPos> TrashController::GetNearestHexs(const HexGridManager& board, int row, int column) {
     std::array<model::Cell, 5> near{};
-    const int count = model::NumbersAround(board.ModelOfBoard().board, {column, row}, near);
+    const int count = model::NumbersAround(board.Model().board, {column, row}, near);
     std::vector<HexGridPos> out;
     for (int i = 0; i < count; ++i) out.emplace_back(near[static_cast<size_t>(i)].x, near[static_cast<size_t>(i)].y);
     return out;
@@ -225,7 +195,7 @@ int TrashController::GetMatchNumber(const HexGridManager& board, const std::vect
     for (const HexGridPos& p : nearestHexs) {
         if (count < 5) near[static_cast<size_t>(count++)] = {p.x, p.y};
     }
-    return model::MatchNumber(board.ModelOfBoard().board, near, count);
+    return model::MatchNumber(board.Model().board, near, count);
 }
 
 }  // namespace tazzle

@@ -28,7 +28,6 @@ public:
     static constexpr int DefaultPrice = 20;
     // The throw ends once the piece is this close to the button.
     static constexpr float ArriveDistance = 0.04f;
-    static bool TrashForRV;  // one video-paid use left in this game
 
     // Authored.
     engine::Ref<engine::ui::Image> bgHexImage;  // hidden while the throw plays
@@ -46,7 +45,6 @@ public:
     engine::Ref<engine::GameObject> trashAnim;
     engine::Vector2 trashPosition;
     engine::Vector2 targetScale{0.05f, 0.05f};
-    int price = DefaultPrice;
 
     void Awake() override;
     void Start() override;
@@ -54,10 +52,9 @@ public:
 
     void TrashClick();
     void Refresh();
-    // A new game (not a resumed one) starts at the default price.
-    void NewGame();
-    void RestoreTrashPrice();
-    void StoreTrashPrice();
+    // The price of the next throw, as the game keeps it, and whether its one video is unused.
+    int Price() const;
+    bool TrashForRV() const;
     bool Throwing() const { return throwing_; }
 
     // Where the replacement would land and what it would carry: the tiles around the cell
@@ -74,10 +71,8 @@ private:
     void Spawn();
     void DestroyAnimation();
     void RefreshTrashPosition();
-    engine::GameObject* CreateNextHexGroup();
 
     bool throwing_ = false;
-    bool paidByVideo_ = false;
 };
 
 }  // namespace tazzle

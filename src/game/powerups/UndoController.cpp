@@ -26,38 +26,35 @@ using engine::Vector3;
 
 namespace {
 
-constexpr size_t kCloneSuffix = 7;  // "(Clone)"
 constexpr float kDropInHeight = 3.0f;
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-bool ParseInt(const std::string& text, int& out) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
+HexGridManager* Board() {
+    GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
 }
 
 }  // namespace
 
-int UndoController::UndoQty() { return PlayerPrefs::GetInt(PrefsUndoQty, 0); }
-
-void UndoController::Credit(int charges) {
-    const long long stock = static_cast<long long>(std::max(0, UndoQty())) + charges;
-    PlayerPrefs::SetInt(PrefsUndoQty, static_cast<int>(std::clamp<long long>(stock, 0, INT_MAX)));
+int UndoController::UndoQty() {
+    if (HexGridManager* board = Board()) return board->Model().undoStock;
+    return std::max(0, PlayerPrefs::GetInt(PrefsUndoQty, 0));
 }
 
-bool UndoController::UndoUsed() { return PlayerPrefs::GetInt(PrefsUndoUsed, 0) == 1; }
-void UndoController::UndoUsed(bool value) { PlayerPrefs::SetInt(PrefsUndoUsed, value ? 1 : 0); }
+void UndoController::Credit(int charges) {
+    HexGridManager* board = Board();
+    if (board == nullptr) return;
+    model::Game& game = board->Model();
+    const long long stock = static_cast<long long>(std::max(0, game.undoStock)) + charges;
+    game.undoStock = static_cast<int>(std::clamp<long long>(stock, 0, INT_MAX));
+    board->Commit();
+}
 
-void UndoController::Awake() { RestoreSavedHexGrid(); }
+bool UndoController::UndoUsed() {
+    if (HexGridManager* board = Board()) return board->Model().undoUsed;
+    return PlayerPrefs::GetInt(PrefsUndoUsed, 0) == 1;
+}
+
+void UndoController::Awake() {}
 void UndoController::OnEnable() { Refresh(); }
 void UndoController::OnApplicationPause(bool /*paused*/) { Refresh(); }
 
@@ -77,60 +74,8 @@ void UndoController::Update() {
     networkReachable_ = reachable;
 }
 
-// Read once a run: a scene made again later (a new game) waits for its own first drop.
-void UndoController::RestoreSavedHexGrid() {
-    const std::string board = PlayerPrefs::GetString(PrefsSavedHexGrid);
-    if (Restored || board.empty()) return;
-    Restored = true;
-    const std::vector<std::string> columns = Split(board, ';');
-    for (size_t c = 0; c < columns.size() && c < static_cast<size_t>(HexGridManager::column); ++c) {
-        const std::vector<std::string> rows = Split(columns[c], ',');
-        for (size_t r = 0; r < rows.size() && r < static_cast<size_t>(HexGridManager::row); ++r) {
-            int n = 0;
-            // What the rules cannot have stored (a tile where no cell is, a number out of range)
-            // is left out rather than rebuilt.
-            if (!ParseInt(rows[r], n) || n <= 0 || n > 10) continue;
-            if (!HexGridManager::IsHexGridPosCorrect(static_cast<int>(c), static_cast<int>(r))) continue;
-            savedHexGrid[c][r] = n;
-        }
-    }
-    const std::vector<std::string> piece = Split(PlayerPrefs::GetString(PrefsSavedHexGroup), ';');
-    savedNextHexGroup.gameObjectName = piece[0];
-    if (piece.size() > 1) {
-        for (const std::string& entry : Split(piece[1], ',')) {
-            int n = 0;
-            if (ParseInt(entry, n)) savedNextHexGroup.numbers.push_back(n);
-        }
-    }
-}
-
-void UndoController::UpdateHexGrid(const HexGridManager::Grid& hexGrid, GameObject* nextHexGroup) {
-    std::string board;
-    for (int c = 0; c < HexGridManager::column; ++c) {
-        for (int r = 0; r < HexGridManager::row; ++r) {
-            const Hex* hex = hexGrid[static_cast<size_t>(c)][static_cast<size_t>(r)].get();
-            const int n = hex != nullptr ? hex->HexNumber() : 0;
-            savedHexGrid[static_cast<size_t>(c)][static_cast<size_t>(r)] = n;
-            board += std::to_string(n);
-            if (r < HexGridManager::row - 1) board += ',';
-        }
-        if (c < HexGridManager::column - 1) board += ';';
-    }
-    PlayerPrefs::SetString(PrefsSavedHexGrid, board);
-    std::string piece = nextHexGroup != nullptr ? nextHexGroup->name : std::string();
-    savedNextHexGroup.gameObjectName = piece;
-    savedNextHexGroup.numbers.clear();
-    piece += ';';
-    if (HexGridManager* grid = hexGridManager.get()) {
-        std::vector<Hex*> tiles = grid->NextHexGroupTiles();
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            savedNextHexGroup.numbers.push_back(tiles[i]->HexNumber());
-            if (i > 0) piece += ',';
-            piece += std::to_string(tiles[i]->HexNumber());
-        }
-    }
-    PlayerPrefs::SetString(PrefsSavedHexGroup, piece);
-    UndoUsed(false);
+void UndoController::UpdateHexGrid(const HexGridManager::Grid& /*hexGrid*/, GameObject* /*nextHexGroup*/) {
+    Refresh();
 }
 
 void UndoController::SetAlpha(float alpha) {
@@ -173,7 +118,7 @@ void UndoController::UndoClick() {
     // A strike or a throw still running would go on over the board the undo puts back.
     if (board->IsMoveInProgress()) return;
     if (UndoQty() > 0) {
-        Undo();
+        Undo(false);
         return;
     }
     engine::ui::Button* button = undoButton.get();
@@ -188,20 +133,19 @@ void UndoController::UndoClick() {
         if (undo == nullptr) return;
         if (engine::ui::Button* b = undo->undoButton.get()) b->interactable = true;
         if (!success) return;
-        Credit(1);
-        undo->Undo();
+        undo->Undo(true);
         undo->Refresh();
     });
 }
 
-void UndoController::Undo() {
+void UndoController::Undo(bool byVideo) {
     HexGridManager* board = hexGridManager.get();
     if (board == nullptr) return;
-    // From here the saved game stays the moment before the undo, until the piece is back.
+    // The game goes back to the moment before the drop, paid with a charge, and is stored so.
+    if (!model::Undo(board->Model(), byVideo)) return;
+    board->Commit();
     board->BeginPowerUpMove();
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);
-    UndoUsed(true);
-    PlayerPrefs::SetInt(PrefsUndoQty, std::max(0, UndoQty() - 1));
     if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
 
     board->DeleteAllHex();
@@ -210,9 +154,10 @@ void UndoController::Undo() {
         GameObject* child = board->gameObject()->child(i);
         if (child != oldPiece) engine().Destroy(child);
     }
+    const model::Game& game = board->Model();
     for (int c = 0; c < HexGridManager::column; ++c) {
         for (int r = 0; r < HexGridManager::row; ++r) {
-            const int n = savedHexGrid[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            const int n = game.board.At(c, r);
             if (n <= 0) continue;
             GameObject* tile = engine().Instantiate(hexagon, board->transform());
             const engine::Vector2 p = HexGridManager::GetPosition(HexGridPos(c, r));
@@ -225,22 +170,8 @@ void UndoController::Undo() {
     if (ConnectionManager* links = board->connectionManager.get()) links->MakeConnections();
     if (oldPiece != nullptr) engine().Destroy(oldPiece);
     board->nextHexGroup.reset();
-
-    GameObject* piece = nullptr;
-    const std::string& name = savedNextHexGroup.gameObjectName;
-    for (const engine::Template& t : board->hexGroupTemplates) {
-        if (name.size() > kCloneSuffix && t.name == name.substr(0, name.size() - kCloneSuffix)) {
-            piece = engine().Instantiate(t, board->transform());
-        }
-    }
-    // A record that names no piece gives a random one, which still takes the recorded numbers.
-    board->Spawn(piece);
-    std::vector<Hex*> tiles = board->NextHexGroupTiles();
-    // Tiles beyond what was recorded draw their own numbers.
-    for (size_t i = 0; i < tiles.size() && i < savedNextHexGroup.numbers.size(); ++i) {
-        const int n = savedNextHexGroup.numbers[i];
-        if (n >= 1 && n <= Hex::maxHexNumber) tiles[i]->HexNumber(n);
-    }
+    board->Spawn(board->MakePiece(game.piece));
+    board->ShowAtRest();
     Disable();
     StartSequence(MoveFirstPosition());
 }

@@ -1,6 +1,6 @@
-// The undo power-up: every release of a piece records the board and that piece, in memory and
-// in the preference store; an undo puts the recorded board back and gives the piece back,
-// sliding in from above, and is blocked until the next drop. Undos come from a stock of charges
+// The undo power-up: every release of a piece has the game record the moment before it; an
+// undo puts that moment back (the board, the piece sliding in from above, the score and the
+// coins of the drop) and is blocked until the next drop. Undos come from a stock of charges
 // (the daily bonus and the surprise box fill it); with none left, a video pays for one.
 #pragma once
 
@@ -23,13 +23,6 @@ public:
     static constexpr const char* PrefsSavedHexGroup = "SavedHexGroup";
     static constexpr const char* PrefsUndoUsed = "UndoUsed";
     static constexpr const char* PrefsUndoQty = "undo";
-    // The record was read back from the store in this run of the app.
-    static bool Restored;
-
-    struct HexGroupStore {
-        std::string gameObjectName;
-        std::vector<int> numbers;
-    };
 
     // Authored.
     engine::Ref<HexGridManager> hexGridManager;
@@ -40,30 +33,26 @@ public:
     engine::Ref<engine::GameObject> hexBtnBg;
     engine::Ref<engine::ui::Button> undoButton;
 
-    std::array<std::array<int, HexGridManager::row>, HexGridManager::column> savedHexGrid{};
-    HexGroupStore savedNextHexGroup;
-
+    // The stock of charges and whether the last drop was taken back, as the game keeps them.
     static int UndoQty();
-    // Adds charges to the stock, which never passes what an int holds, whatever storage held.
+    // Adds charges to the stock, which never passes what an int holds, and stores the game.
     static void Credit(int charges);
     static bool UndoUsed();
-    static void UndoUsed(bool value);
 
     void Awake() override;
     void OnEnable() override;
     void OnApplicationPause(bool paused) override;
     void Update() override;
 
-    // Records the board and the piece at the moment of a launch, before anything lands.
+    // A launch: the game has recorded the moment before it, so the button can offer it.
     void UpdateHexGrid(const HexGridManager::Grid& hexGrid, engine::GameObject* nextHexGroup);
     void Refresh();
     void UndoClick();
 
 private:
-    void RestoreSavedHexGrid();
     void Disable();
     void ShowStock();
-    void Undo();
+    void Undo(bool byVideo);
     engine::Sequence MoveFirstPosition();
     void SetAlpha(float alpha);
 

@@ -10,8 +10,14 @@ namespace tazzle {
 
 void SurpriseBoxController::Start() { Refresh(GameManager::CurrentScore()); }
 
+int SurpriseBoxController::SurpriseBoxScore() const {
+    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
+    return grid != nullptr ? grid->Model().boxScore : 0;
+}
+
 void SurpriseBoxController::Refresh(int score) {
-    const float progress = std::min(static_cast<float>(score - surpriseBoxScore), boxFillScore);
+    const float progress = std::min(static_cast<float>(score - SurpriseBoxScore()), boxFillScore);
     int percent = boxFillScore > 0.0f ? static_cast<int>(progress / boxFillScore * 100.0f) : 100;
     percent = std::max(0, percent / 10 * 10);
     shownPercent_ = percent;
@@ -36,7 +42,7 @@ void SurpriseBoxController::ApplyShake() {
 void SurpriseBoxController::Update() { ApplyShake(); }
 
 bool SurpriseBoxController::IsFull(int score) const {
-    return boxFillScore <= static_cast<float>(score - surpriseBoxScore);
+    return boxFillScore <= static_cast<float>(score - SurpriseBoxScore());
 }
 
 void SurpriseBoxController::ClickSurpriseBox() {
@@ -44,8 +50,8 @@ void SurpriseBoxController::ClickSurpriseBox() {
     // Only over a game in play: the popup pauses it and its closing sets it playing again, which
     // must never happen to a game that is over or not yet started.
     if (game == nullptr || !game->IsPlay() || !IsFull(GameManager::CurrentScore())) return;
-    // At rest only: the prize is written at once, and the saved game of a move still running is the
-    // moment before it, which would leave the prize out.
+    // At rest only: the box fills with the score shown, which during a move is still catching up
+    // with the game's.
     if (engine::GameObject* board = engine().Find("HexGridManager")) {
         auto* grid = board->GetComponent<HexGridManager>();
         if (grid != nullptr && grid->IsMoveInProgress()) return;
@@ -53,9 +59,7 @@ void SurpriseBoxController::ClickSurpriseBox() {
     if (engine::GameObject* panel = surpriseBoxPanel.get()) panel->SetActive(true);
 }
 
-void SurpriseBoxController::SucceedSurpriseBox(int score) {
-    surpriseBoxScore = score;
-    Refresh(score);
-}
+// The game started the filling again when the box paid; this shows it.
+void SurpriseBoxController::SucceedSurpriseBox(int score) { Refresh(score); }
 
 }  // namespace tazzle

@@ -1,7 +1,7 @@
 // The surprise box in the header: every boxFillScore points scored since it was last opened fill
 // it, shown in tenths; a full box shakes, and a tap on it opens the popup that offers it for a
-// video. Its progress lives only as long as the scene: each scene starts it empty, so a resumed
-// game of 500 points or more starts with a full box.
+// video. Where the filling began is the game's: a new game starts it empty, and a resumed game
+// has the box as it was left.
 #pragma once
 
 #include "engine/Animator.h"
@@ -20,7 +20,6 @@ public:
     engine::Ref<engine::RectTransform> surpriseBoxActive;  // the lit box inside the mask
     engine::Ref<engine::Animator> animator;
 
-    int surpriseBoxScore = 0;  // where the current filling began
     float boxFillScore = 500.0f;
 
     void Start() override;
@@ -31,6 +30,9 @@ public:
     void ClickSurpriseBox();
     // The filling starts again from `score`.
     void SucceedSurpriseBox(int score);
+    // The score at which the current filling began: the game's, so an opened box stays opened
+    // through a quit and a resume.
+    int SurpriseBoxScore() const;
     bool IsFull(int score) const;
     // The fill shown, in percent: 0, 10, ... 100.
     int ShownPercent() const { return shownPercent_; }

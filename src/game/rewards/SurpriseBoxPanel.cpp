@@ -5,8 +5,8 @@
 #include "engine/Animator.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/UiText.h"
+#include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/powerups/UndoController.h"
 #include "game/rewards/PrizeCardController.h"
@@ -91,21 +91,18 @@ void SurpriseBoxPanel::SucceedSurpriseBoxOpen() {
     Show(winAPrizePanel, false);
     Show(prizePanel, true);
 
-    const int undo = engine::Random::Range(MinUndoPrize, MaxUndoPrize + 1);
-    const int coin = engine::Random::Range(1, 6) * CoinPrizeStep;
-    SetAmount(cardCoin, coin);
-    SetAmount(cardUndo, undo);
-    Show(cardCoin, false);
-    Show(cardUndo, false);
-    if (engine::Random::Range(0, 2) == 0) {
-        CoinManager::Credit(coin);
-        Show(cardCoin, true);
-    } else {
-        UndoController::Credit(undo);
-        Show(cardUndo, true);
-    }
-    // A video watched is paid for good: written now, not at the next write due.
+    // The prize is drawn and paid, and the box emptied, in one change of the game, stored at once:
+    // a video watched is paid for good, and a box opened stays opened.
+    engine::GameObject* boardObject = engine().Find("HexGridManager");
+    auto* board = boardObject != nullptr ? boardObject->GetComponent<HexGridManager>() : nullptr;
+    if (board == nullptr) return;
+    const model::Prize prize = model::OpenBox(board->Model());
+    board->Commit();
     PlayerPrefs::Save();
+    SetAmount(cardCoin, prize.coins);
+    SetAmount(cardUndo, prize.undo);
+    Show(cardCoin, prize.coinWon);
+    Show(cardUndo, !prize.coinWon);
     if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();
 }
 

@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "engine/RectTransform.h"
 #include "engine/Time.h"
-#include "game/scoring/CoinManager.h"
 
 namespace tazzle {
 
@@ -36,12 +35,14 @@ void CoinAnimControl::Update() {
     }
 }
 
-// The player earned the coin: a flight that cannot finish still pays it.
+// The coin is the player's already (the move that paid it stored it); a flight cut short only
+// lets the counter show it.
 void CoinAnimControl::CreditUnfinishedFlight() {
     if (!isStart) return;
     isStart = false;
+    auto arrived = std::move(callBack);
     callBack = nullptr;
-    CoinManager::Credit(1);
+    if (arrived) arrived();
 }
 
 void CoinAnimControl::OnApplicationQuit() { CreditUnfinishedFlight(); }

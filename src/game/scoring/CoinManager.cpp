@@ -7,6 +7,7 @@
 #include "engine/Canvas.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
+#include "game/board/HexGridManager.h"
 #include "game/powerups/HammerController.h"
 #include "game/powerups/TrashController.h"
 #include "game/scoring/CoinAnimControl.h"
@@ -19,22 +20,36 @@ int CoinManager::ClampCoin(long long value) {
     return static_cast<int>(std::clamp(value, 0LL, static_cast<long long>(MaxCoin)));
 }
 
+namespace {
+
+HexGridManager* Board() {
+    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
+}
+
+}  // namespace
+
 int CoinManager::Coin() const {
-    if (PlayerPrefs::GetInt(CoinKey, -1) == -1) PlayerPrefs::SetInt(CoinKey, DefaultCoin);
-    return ClampCoin(PlayerPrefs::GetInt(CoinKey, DefaultCoin));
+    if (HexGridManager* board = Board()) {
+        if (!PlayerPrefs::HasKey(CoinKey)) board->Commit();
+        return std::max(0, board->Model().coins - inFlight_);
+    }
+    const int stored = PlayerPrefs::GetInt(CoinKey, -1);
+    return stored == -1 ? DefaultCoin : ClampCoin(stored);
 }
 
 void CoinManager::Coin(int value) {
-    PlayerPrefs::SetInt(CoinKey, ClampCoin(value));
+    if (HexGridManager* board = Board()) {
+        board->Model().coins = ClampCoin(static_cast<long long>(ClampCoin(value)) + inFlight_);
+        board->Commit();
+    }
+    Refresh();
+}
+
+void CoinManager::Refresh() {
     RefreshText();
     if (HammerController* hammer = hammerController.get()) hammer->Refresh();
     if (TrashController* trash = trashController.get()) trash->Refresh();
-}
-
-void CoinManager::Credit(int coins) {
-    int balance = PlayerPrefs::GetInt(CoinKey, -1);
-    if (balance == -1) balance = DefaultCoin;
-    PlayerPrefs::SetInt(CoinKey, ClampCoin(static_cast<long long>(ClampCoin(balance)) + coins));
 }
 
 void CoinManager::RefreshText() {
@@ -46,16 +61,33 @@ void CoinManager::RefreshText() {
 
 void CoinManager::Start() { RefreshText(); }
 
-void CoinManager::IncreaseAndRefresh() { Coin(Coin() + 1); }
+void CoinManager::IncreaseAndRefresh() {
+    if (inFlight_ > 0) --inFlight_;
+    RefreshText();
+}
 
 void CoinManager::EarnHex(engine::Vector2 hexPosition) {
+    if (HexGridManager* board = Board()) {
+        board->Model().coins = ClampCoin(static_cast<long long>(board->Model().coins) + 1);
+        board->Commit();
+    }
+    Withhold(1);
+    ShowEarned(hexPosition);
+}
+
+void CoinManager::Withhold(int coins) {
+    inFlight_ += std::max(0, coins);
+    RefreshText();
+}
+
+void CoinManager::ShowEarned(engine::Vector2 hexPosition) {
     // One coin sound at a time: a coin paid while the last one still rings starts it over,
     // rather than piling up voices over a combo's run of coins.
     if (auto* source = GetComponent<engine::AudioSource>()) source->Play();
     engine::GameObject* icon = hexCoinImage.get();
     engine::Camera* camera = engine::Camera::main();
     if (icon == nullptr || camera == nullptr || !coinAnimTemplate.Valid()) {
-        IncreaseAndRefresh();  // nowhere to fly: credit at once
+        IncreaseAndRefresh();  // nowhere to fly: shown at once
         return;
     }
     engine::GameObject* coin = engine().Instantiate(coinAnimTemplate, &icon->transform());
@@ -71,7 +103,10 @@ void CoinManager::EarnHex(engine::Vector2 hexPosition) {
         rect->anchoredPosition = {screen.x / k - iconCentre.x, screen.y / k - iconCentre.y};
     }
     if (auto* flight = coin->GetComponent<CoinAnimControl>()) {
-        flight->StartAnim({0.0f, 0.0f, 0.0f}, [this] { IncreaseAndRefresh(); });
+        engine::Ref<CoinManager> self(this);
+        flight->StartAnim({0.0f, 0.0f, 0.0f}, [self] {
+            if (CoinManager* coins = self.get()) coins->IncreaseAndRefresh();
+        });
     }
 }
 

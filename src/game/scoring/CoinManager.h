@@ -31,16 +31,31 @@ public:
     engine::Ref<TrashController> trashController;           // authored
     engine::Ref<HammerController> hammerController;         // authored
 
-    // The stored balance; the first read of a new install writes the starting coins.
+    // The balance the counters show: the game's, less the coins still on their way to them (a
+    // coin is the game's from the moment a move pays it, and is stored with that move). Setting
+    // it sets the game's balance to the value plus the coins in flight, and stores the game; the
+    // first read of a new install stores the starting coins.
     int Coin() const;
     void Coin(int value);
+    // The counters show the balance less the coins still on their way to them.
     void RefreshText();
+    // The counters, and the buttons whose badges depend on the balance.
+    void Refresh();
+    // Pays one coin, stored at once, that flies from a world position to the counter.
     void EarnHex(engine::Vector2 hexPosition);
+    // A coin the game has already paid (and withheld from the counters), flying from a world
+    // position to the counter.
+    void ShowEarned(engine::Vector2 hexPosition);
+    // Coins a move has paid that the counters show only as they arrive.
+    void Withhold(int coins);
+    // A flying coin has reached the counter.
     void IncreaseAndRefresh();
-    // Credits coins without any screen around, for a coin whose flight is cut short.
-    static void Credit(int coins);
+    int CoinsInFlight() const { return inFlight_; }  // paid, and not yet on the counter
 
     void Start() override;
+
+private:
+    int inFlight_ = 0;
 };
 
 }  // namespace tazzle

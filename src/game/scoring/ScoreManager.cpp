@@ -7,6 +7,7 @@
 #include "engine/CivilDate.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
+#include "game/board/HexGridManager.h"
 
 namespace tazzle {
 
@@ -16,7 +17,23 @@ int ScoreManager::ClampScore(long long value) {
     return static_cast<int>(std::clamp(value, 0LL, static_cast<long long>(MaxScore)));
 }
 
+model::Game* ScoreManager::Game() const {
+    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
+    return grid != nullptr ? &grid->Model() : nullptr;
+}
+
+void ScoreManager::Commit() const {
+    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    if (auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr) grid->Commit();
+}
+
 void ScoreManager::Score(int value) {
+    Show(value);
+    if (model::Game* game = Game()) game->score = score;
+}
+
+void ScoreManager::Show(int value) {
     score = ClampScore(value);
     Refresh();
 }
@@ -27,19 +44,25 @@ void ScoreManager::Refresh() {
 
 int ScoreManager::LastScore() const { return ClampScore(PlayerPrefs::GetInt(PrefsLastScore, 0)); }
 
-void ScoreManager::LastScore(int value) { PlayerPrefs::SetInt(PrefsLastScore, value); }
-
 bool ScoreManager::StoreBestAndLastScore() {
-    LastScore(score);
-    if (GetBestScore() >= score) return false;
-    PlayerPrefs::SetInt(PrefsBestScore, score);
-    return true;
+    model::Game* game = Game();
+    const bool raised = score > GetBestScore();
+    if (game != nullptr) {
+        game->best = std::max(game->best, score);
+        Commit();
+    }
+    return raised;
 }
 
-int ScoreManager::GetBestScore() const { return ClampScore(PlayerPrefs::GetInt(PrefsBestScore, 0)); }
+int ScoreManager::GetBestScore() const {
+    const model::Game* game = Game();
+    return game != nullptr ? game->best : ClampScore(PlayerPrefs::GetInt(PrefsBestScore, 0));
+}
 
 int ScoreManager::GetBestScore24() const {
-    return ClampScore(PlayerPrefs::GetInt(PrefsBestScore24, GetBestScore()));
+    const model::Game* game = Game();
+    if (game == nullptr) return ClampScore(PlayerPrefs::GetInt(PrefsBestScore24, GetBestScore()));
+    return game->best24 >= 0 ? game->best24 : GetBestScore();
 }
 
 namespace {
@@ -73,15 +96,18 @@ bool ScoreManager::ParseLocalTime(const std::string& text, long long& localSecon
 }
 
 void ScoreManager::StoreBestScore24() {
+    model::Game* game = Game();
+    if (game == nullptr) return;
     const long long now = NowLocal();
     const long long limit = now - 24 * 3600;
     long long stamp = now - 48 * 3600;
     // A stamp that does not read back (another format, a hand-edited file) counts as absent.
-    if (PlayerPrefs::HasKey(PrefsBestScore24Date)) ParseLocalTime(PlayerPrefs::GetString(PrefsBestScore24Date), stamp);
-    int best24 = stamp >= limit ? ClampScore(PlayerPrefs::GetInt(PrefsBestScore24, 0)) : 0;
+    if (!game->best24Date.empty()) ParseLocalTime(game->best24Date, stamp);
+    const int best24 = stamp >= limit ? std::max(0, game->best24) : 0;
     if (score > best24) {
-        PlayerPrefs::SetInt(PrefsBestScore24, score);
-        PlayerPrefs::SetString(PrefsBestScore24Date, FormatLocalTime(now));
+        game->best24 = score;
+        game->best24Date = FormatLocalTime(now);
+        Commit();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/UiText.h"
+#include "game/model/GameModel.h"
 #include "game/services/LeaderboardId.h"
 
 namespace tazzle {
@@ -24,12 +25,15 @@ public:
 
     engine::Ref<engine::ui::Text> scoreText;  // authored
 
+    // The score shown. Setting it sets the game's score; Show only moves what is shown, as a
+    // move's points play out towards the score the rules already hold.
     int Score() const { return score; }
     void Score(int value);
+    void Show(int value);
     void Refresh();
+    // The score of the game last stored.
     int LastScore() const;
-    void LastScore(int value);
-    // Stores the last score; stores and reports a new best.
+    // Stores the game with its best score; true when the score is a new best.
     bool StoreBestAndLastScore();
     int GetBestScore() const;
     int GetBestScore24() const;
@@ -41,6 +45,10 @@ public:
     static bool ParseLocalTime(const std::string& text, long long& localSeconds);
 
 private:
+    // The game the score belongs to, as the board keeps it; none outside a game's scene.
+    model::Game* Game() const;
+    void Commit() const;
+
     int score = 0;
 };
 

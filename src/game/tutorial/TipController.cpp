@@ -22,14 +22,36 @@ using engine::Vector3;
 
 const std::string TipController::KeyTipStatus = "TipStatus";
 
-bool TipController::IsTip1Completed() { return engine::PlayerPrefs::GetInt(KeyTipStatus, 0) > 0; }
-bool TipController::IsTip2Completed() { return engine::PlayerPrefs::GetInt(KeyTipStatus, 0) > 1; }
-bool TipController::IsTipCompleted() { return engine::PlayerPrefs::GetInt(KeyTipStatus, 0) > 2; }
-void TipController::ResetTip() { engine::PlayerPrefs::SetInt(KeyTipStatus, 0); }
+namespace {
+
+HexGridManager* Board() {
+    GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
+}
+
+// The stage passed, as the game keeps it (and, before a game's scene exists, as it was stored).
+int Status() {
+    if (HexGridManager* board = Board()) return board->Model().tipStatus;
+    return engine::PlayerPrefs::GetInt(TipController::KeyTipStatus, 0);
+}
+
+void SetStatus(int status) {
+    HexGridManager* board = Board();
+    if (board == nullptr) return;
+    board->Model().tipStatus = status;
+    board->Commit();
+}
+
+}  // namespace
+
+bool TipController::IsTip1Completed() { return Status() > 0; }
+bool TipController::IsTip2Completed() { return Status() > 1; }
+bool TipController::IsTipCompleted() { return Status() > 2; }
+void TipController::ResetTip() { SetStatus(0); }
 
 void TipController::ChangeTipStatus(TipStatus newStatus) {
     const int status = static_cast<int>(newStatus);
-    if (engine::PlayerPrefs::GetInt(KeyTipStatus, 0) < status) engine::PlayerPrefs::SetInt(KeyTipStatus, status);
+    if (Status() < status) SetStatus(status);
 }
 
 void TipController::Awake() {
@@ -88,9 +110,7 @@ void TipController::PlaceHintLayer() {
 GameObject* TipController::SpawnTemplate(size_t index) {
     HexGridManager* board = hexGridManager.get();
     if (board == nullptr || board->hexGroupTemplates.size() <= index) return nullptr;
-    GameObject* piece = engine().Instantiate(board->hexGroupTemplates[index]);
-    board->Spawn(piece);
-    return piece;
+    return board->SpawnGiven(index == 1 ? model::Shape::Four : model::Shape::Three);
 }
 
 void TipController::Tip1() {
