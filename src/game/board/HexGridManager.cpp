@@ -77,6 +77,18 @@ void HexGridManager::NewGame() {
 
 void HexGridManager::Commit() { GameSave::Commit(game_, inPlay_); }
 
+void HexGridManager::InPlay(bool fresh) {
+    inPlay_ = true;
+    if (!fresh) return;
+    start_ = game_;
+    moves_.clear();
+    movesKept_ = true;
+}
+
+void HexGridManager::RecordMove(const model::Move& move) {
+    if (movesKept_ && moves_.size() < model::kMaxMoves) moves_.push_back(move);
+}
+
 // ---- geometry and queries -------------------------------------------------------------------
 
 Vector2 HexGridManager::GetPosition(const HexGridPos& hgp) {
@@ -260,7 +272,7 @@ bool HexGridManager::RestoreHexGrid() {
     if (hexGroupTemplates.size() < 2 || !storedValid_) return false;
     game_ = stored_;
     KnowShapes();
-    inPlay_ = true;
+    InPlay(false);
     DeleteAllHex();
     for (int y = 0; y < row; ++y) {
         for (int x = 0; x < column; ++x) {

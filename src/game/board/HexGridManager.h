@@ -13,6 +13,7 @@
 #include "engine/Math.h"
 #include "game/board/HexGridPos.h"
 #include "game/model/GameModel.h"
+#include "game/model/Replay.h"
 
 namespace tazzle {
 
@@ -105,8 +106,15 @@ public:
     // Writes the whole game to storage at once: the one writer of a game's keys. Until the game
     // is played (the home screen's), only what outlives it is written.
     void Commit();
-    // The game is being played: a new one, or the stored one resumed.
-    void InPlay() { inPlay_ = true; }
+    // The game is being played: a new one (`fresh`, whose moves are kept from here), or the
+    // stored one resumed.
+    void InPlay(bool fresh);
+    // A new game's moves as the player made them, from the game as it stood when play began:
+    // played again on the rules alone, they end where this game does.
+    void RecordMove(const model::Move& move);
+    const std::vector<model::Move>& Moves() const { return moves_; }
+    const model::Game& GameAtStart() const { return start_; }
+    bool MovesKept() const { return movesKept_; }
     // A new game in the rules, dealt from the game's generator seeded from the run's.
     void NewGame();
 
@@ -202,6 +210,9 @@ private:
     model::Game game_;
     model::Steps pending_;  // what the move in progress still has to show
     bool inPlay_ = false;
+    model::Game start_;
+    std::vector<model::Move> moves_;
+    bool movesKept_ = false;
     model::Game stored_;
     bool storedValid_ = false;
     int resolving_ = 0;

@@ -71,6 +71,7 @@ bool HexGridManager::Launch(HexGroup& piece, Vector3 target) {
     if (!model::Landing(game_.board, game_.piece, drop, cells)) return false;
     pending_.clear();
     if (!model::DropPiece(game_, drop, &pending_)) return false;
+    RecordMove(model::Move::MakeDrop(drop.turns, drop.column));
     std::vector<HexGridPos> landing;
     for (size_t i = 0; i < tiles.size(); ++i) landing.emplace_back(cells[i].x, cells[i].y);
     piece.Landing(std::move(landing));
@@ -331,6 +332,7 @@ Sequence HexGridManager::Boom(model::Step step) {
 void HexGridManager::Revive() {
     model::Steps steps;
     model::Revive(game_, &steps);
+    RecordMove(model::Move::MakeRevive());
     Commit();
     Spawnable(true);
     PlaySteps(std::move(steps));

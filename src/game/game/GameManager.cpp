@@ -114,7 +114,7 @@ void GameManager::Play() {
     if (!resuming_ && hexGridManager != nullptr) {
         // A new game's power-ups start at their first price; a revived one goes on.
         if (missionStartedType != "revived") model::NewGamePowerUps(hexGridManager->Model());
-        hexGridManager->InPlay();
+        hexGridManager->InPlay(missionStartedType != "revived");
         hexGridManager->RefreshPowerUps();
         hexGridManager->Commit();
     }

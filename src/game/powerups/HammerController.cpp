@@ -85,7 +85,10 @@ void HammerController::ClickHammer() {
                 HammerController* hammer = self.get();
                 HexGridManager* grid = hammer != nullptr ? hammer->hexGridManager.get() : nullptr;
                 // The strike won is the game's: kept through a quit, taken by the next strike.
-                if (success && grid != nullptr && model::WinHammerVideo(grid->Model())) grid->Commit();
+                if (success && grid != nullptr && model::WinHammerVideo(grid->Model())) {
+                    grid->RecordMove(model::Move::MakeHammerVideo());
+                    grid->Commit();
+                }
             });
             return;
         }
@@ -176,7 +179,10 @@ bool HammerController::ApplyStrike() {
     Hex* hex = board != nullptr ? board->GetHex(swing_.c, swing_.r) : nullptr;
     if (hex == nullptr || hex != swing_.aimed.get() || hex->gameObject()->IsDestroying()) return false;
     swing_.made = model::Strike(board->Model(), {swing_.c, swing_.r}, &swing_.steps);
-    if (swing_.made) board->Commit();
+    if (swing_.made) {
+        board->RecordMove(model::Move::MakeStrike(swing_.c, swing_.r));
+        board->Commit();
+    }
     return swing_.made;
 }
 

@@ -113,6 +113,7 @@ void TrashController::StartThrow(bool byVideo) {
     if (throwing_ || control == nullptr) return;
     // Paid, and the replacement chosen, the moment the throw begins; the rest is the flight.
     if (!model::Throw(board->Model(), byVideo)) return;
+    board->RecordMove(model::Move::MakeThrow(byVideo));
     board->Commit();
     throwing_ = true;
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);

@@ -143,6 +143,7 @@ void UndoController::Undo(bool byVideo) {
     if (board == nullptr) return;
     // The game goes back to the moment before the drop, paid with a charge, and is stored so.
     if (!model::Undo(board->Model(), byVideo)) return;
+    board->RecordMove(model::Move::MakeUndo(byVideo));
     board->Commit();
     board->BeginPowerUpMove();
     if (GameManager::Instance != nullptr) GameManager::Instance->IsPowerUpAble(false);

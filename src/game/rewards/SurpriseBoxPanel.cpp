@@ -97,6 +97,7 @@ void SurpriseBoxPanel::SucceedSurpriseBoxOpen() {
     auto* board = boardObject != nullptr ? boardObject->GetComponent<HexGridManager>() : nullptr;
     if (board == nullptr) return;
     const model::Prize prize = model::OpenBox(board->Model());
+    board->RecordMove(model::Move::MakeBox());
     board->Commit();
     PlayerPrefs::Save();
     SetAmount(cardCoin, prize.coins);
