@@ -39,15 +39,7 @@ void TutorialDone(Device& device) {
     ASSERT_TRUE(prefs.Flush());
 }
 
-AutoPlayer BotFor(GameRun& run, tools::AutoplayStyle style = {}) {
-    return AutoPlayer(
-        run.engine(), [&run](const engine::InputEvent& e) { run.backend().Push(e); },
-        [&run](bool draw) {
-            run.engine().Step(draw);
-            return true;
-        },
-        style);
-}
+using testing_support::BotFor;
 
 HexGroup& Waiting(GameRun& run) { return *run.board().nextHexGroup->GetComponent<HexGroup>(); }
 

@@ -30,15 +30,7 @@ tools::AutoplayStyle Busy() {
     return style;
 }
 
-AutoPlayer BotFor(GameRun& run, tools::AutoplayStyle style) {
-    return AutoPlayer(
-        run.engine(), [&run](const engine::InputEvent& e) { run.backend().Push(e); },
-        [&run](bool draw) {
-            run.engine().Step(draw);
-            return true;
-        },
-        style);
-}
+using testing_support::BotFor;
 
 // The moves the game kept, played again from the game as it stood when play began.
 std::string Replayed(const tazzle::HexGridManager& board, int& refused) {

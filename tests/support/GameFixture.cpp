@@ -270,4 +270,14 @@ bool GameRun::Shown(const std::string& objectName) const {
     return o != nullptr && o->activeInHierarchy();
 }
 
+tools::AutoPlayer BotFor(GameRun& run, tools::AutoplayStyle style) {
+    return tools::AutoPlayer(
+        run.engine(), [&run](const engine::InputEvent& e) { run.backend().Push(e); },
+        [&run](bool draw) {
+            run.engine().Step(draw);
+            return true;
+        },
+        style);
+}
+
 }  // namespace testing_support

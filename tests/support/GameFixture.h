@@ -16,6 +16,7 @@
 #include "engine/headless/MemoryStorage.h"
 #include "engine/headless/ScriptedPlatform.h"
 #include "engine/sdl/SdlBackend.h"
+#include "AutoPlayer.h"
 
 namespace tazzle {
 class GameManager;
@@ -115,5 +116,8 @@ private:
     std::unique_ptr<engine::DesktopPlatform> desktop_;
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// The bot, playing the run frame by frame through the headless backend.
+tools::AutoPlayer BotFor(GameRun& run, tools::AutoplayStyle style = {});
 
 }  // namespace testing_support
