@@ -227,4 +227,26 @@ TEST_F(Piece, ALaunchHandsTheBoardToTheUndoRecordAndTheLandingPlaysItsSound) {
     EXPECT_FALSE(run.board().Spawnable()) << "the next piece came";
 }
 
+// A release while a turn still plays is taken as the piece turned: the turn asked for is the one
+// that counts, and the tiles land where the rules put them for it.
+TEST_F(Piece, AReleaseInTheMiddleOfATurnDropsThePieceTurned) {
+    engine::Vector2 spot = run.RestingSpot();
+    run.PressAt(spot);
+    run.ReleaseAt(spot);
+    ASSERT_EQ(group().Action(), Actions::Rotate);
+    run.PressAt(spot);  // grabbed again at once, the turn still running
+    run.MoveTo({spot.x, 0.3f});
+    run.ReleaseAt({spot.x, 0.5f});
+    ASSERT_EQ(group().Action(), Actions::ToTarget) << "the release is taken, not sent back";
+    ASSERT_FALSE(run.board().Moves().empty());
+    EXPECT_EQ(run.board().Moves().back().drop.turns, 1);
+    ASSERT_TRUE(run.StepUntilSettled());
+    for (int x = 0; x < HexGridManager::column; ++x) {
+        for (int y = 0; y < HexGridManager::row; ++y) {
+            Hex* hex = run.board().GetHex(x, y);
+            EXPECT_EQ(hex != nullptr ? hex->HexNumber() : 0, run.board().Model().board.At(x, y)) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace

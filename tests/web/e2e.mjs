@@ -217,7 +217,7 @@ if (desktop && existsSync(desktop)) {
   const desktopShot = join(outDir, 'desktop-720x1280.png');
   // The start the metainfo's picture is made from.
   copyFileSync(join(data, 'screenshot-prefs.json'), join(folder, 'prefs.json'));
-  execFileSync(desktop, ['--data-dir', folder, '--seed', '4', '--window', '720x1280', '--frames', '260', '--script',
+  execFileSync(desktop, ['--data-dir', folder, '--seed', '4', '--window', '720x1280', '--frames', '380', '--script',
                          join(data, 'screenshot.script'), '--screenshot', desktopShot],
                { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
                  stdio: ['ignore', 'ignore', 'inherit'] });

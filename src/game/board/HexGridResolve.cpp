@@ -50,23 +50,11 @@ Vector2 HexGridManager::TilePosition(const HexGridPos& p) const {
 // ---- landing and settling -------------------------------------------------------------------
 
 bool HexGridManager::Launch(HexGroup& piece, Vector3 target) {
-    // The turns from the tiles as they stand, the column from where the first tile goes.
+    // The turns asked of the piece (a release in the middle of a turn means the turn), the column
+    // from where the first tile, the one the piece turns about, goes.
     std::vector<Hex*> tiles = piece.Tiles();
-    if (tiles.empty() || !game_.hasPiece) return false;
-    const Vector3 origin = tiles[0]->transform()->position();
-    model::Drop drop{-1, engine::Mathf::RoundToInt(target.x / xStep)};
-    const auto& offsets = model::TileOffsets(game_.piece.shape);
-    for (int turns = 0; turns < 6 && drop.turns < 0; ++turns) {
-        bool same = offsets.size() == tiles.size();
-        for (size_t i = 0; i < tiles.size() && same; ++i) {
-            const Vector3 p = tiles[i]->transform()->position();
-            const model::Cell o = model::Turned(offsets[i], turns);
-            same = engine::Mathf::RoundToInt((p.x - origin.x) / xStep) == o.x &&
-                   engine::Mathf::RoundToInt((p.y - origin.y) / yStepHalf) == o.y;
-        }
-        if (same) drop.turns = turns;
-    }
-    if (drop.turns < 0) return false;
+    if (static_cast<int>(tiles.size()) != game_.piece.Size() || !game_.hasPiece) return false;
+    const model::Drop drop{piece.Turns(), engine::Mathf::RoundToInt(target.x / xStep)};
     std::array<model::Cell, 5> cells{};
     if (!model::Landing(game_.board, game_.piece, drop, cells)) return false;
     pending_.clear();

@@ -56,6 +56,10 @@ public:
 
     // Where the rules have each tile come to rest, in tile order, once the piece is launched.
     void Landing(std::vector<HexGridPos> cells) { landing_ = std::move(cells); }
+    // The turns of 60 degrees clockwise asked of the piece since it was dealt, the one still
+    // playing included: what a release mid-turn means.
+    int Turns() const { return turns_; }
+    void Turned() { turns_ = (turns_ + 1) % 6; }
 
     // The tiles, in child order of the tile container.
     std::vector<Hex*> Tiles() const;
@@ -85,6 +89,7 @@ private:
     float t = 0.0f;
     Actions action = Actions::None;
     std::vector<HexGridPos> landing_;
+    int turns_ = 0;
 };
 
 }  // namespace tazzle

@@ -105,6 +105,7 @@ void HexGroupControl::Rotate() {
         group->ChildTargetRotation(firstTile * back);
     }
     group->Action(HexGroup::Actions::Rotate);
+    group->Turned();
     if (auto* source = GetComponent<engine::AudioSource>()) source->PlayOneShot(rotateSound);
 }
 
