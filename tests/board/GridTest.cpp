@@ -114,6 +114,7 @@ TEST(Spawning, OnlyPiecesThatFitSomewhereAreDealt) {
     run.FillBoardExcept({{0, 1}, {0, 3}});
     EXPECT_TRUE(b.GetAvialableHexGroups().empty());
     run.board().hexGrid[0][5].reset();
+    run.board().Model().board.Set(0, 5, 0);  // the game's board, which the screen shows
     auto fitting = b.GetAvialableHexGroups();
     ASSERT_EQ(fitting.size(), 1u);
     EXPECT_EQ(fitting[0]->name, "HexGroup3");

@@ -395,25 +395,18 @@ std::vector<const engine::Template*> HexGridManager::GetAvialableHexGroups() con
 
 std::optional<HexGridManager::PatternAndColumn> HexGridManager::GetAvialableSpacePosition(
     const engine::Template& piece) const {
-    std::vector<std::vector<HexGridPos>> shapes;
-    GetPatterns(piece, shapes);
-    for (int c = 0; c < column; ++c) {
-        for (int r = (c % 2 == 0 ? 1 : 0); r < row; r += 2) {
-            for (const auto& shape : shapes) {
-                bool fits = true;
-                for (const HexGridPos& d : shape) {
-                    int x = c + d.x;
-                    int y = r + d.y;
-                    if (!InsideHexGrid(x, y) || GetHex(x, y) != nullptr) {
-                        fits = false;
-                        break;
-                    }
-                }
-                if (fits) return PatternAndColumn{shape, c};
-            }
-        }
+    for (int s = 0; s < model::kShapes; ++s) {
+        const auto shape = static_cast<model::Shape>(s);
+        if (piece.name != model::ShapeName(shape)) continue;
+        int anchor = 0;
+        int pattern = 0;
+        if (!model::FitsSomewhere(game_.board, shape, &anchor, &pattern)) return std::nullopt;
+        PatternAndColumn fit;
+        fit.column = anchor;
+        for (const model::Cell& c : model::FitPatterns(shape)[static_cast<size_t>(pattern)]) fit.pattern.emplace_back(c.x, c.y);
+        return fit;
     }
-    return std::nullopt;
+    return std::nullopt;  // a template of no known shape never fits
 }
 
 std::vector<std::vector<HexGridPos>>& HexGridManager::GetPatterns(const engine::Template& piece,

@@ -103,17 +103,31 @@ void HexGridManager::StartDeleteHexs() {
     StartSequence(DeleteHexs());
 }
 
+namespace {
+
+std::vector<model::Labelled> Labelled(const std::vector<HexGridPos>& list) {
+    std::vector<model::Labelled> out;
+    for (const HexGridPos& p : list) out.push_back({{p.x, p.y}, p.flag, p.distance});
+    return out;
+}
+
+std::vector<HexGridPos> Positions(const std::vector<model::Labelled>& list) {
+    std::vector<HexGridPos> out;
+    for (const model::Labelled& l : list) {
+        HexGridPos& p = out.emplace_back(l.cell.x, l.cell.y);
+        p.flag = l.flag;
+        p.distance = l.distance;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The merge's working steps, asked of the rules on the game's board.
 void HexGridManager::GetSameColorHexPos(int hexNumber, HexGridPos p, std::vector<HexGridPos>& list) {
-    if (!InsideHexGrid(p)) return;
-    Hex* hex = GetHex(p.x, p.y);
-    if (hex == nullptr || hex->isChecked) return;
-    hex->isChecked = true;
-    if (hex->HexNumber() != hexNumber) return;
-    auto at = list.begin();
-    while (at != list.end() && !(at->y < p.y || (at->y == p.y && at->x > p.x))) ++at;
-    list.insert(at, HexGridPos(p.x, p.y));
-    static constexpr int kNeighbours[6][2] = {{0, -2}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, 2}};
-    for (const auto& d : kNeighbours) GetSameColorHexPos(hexNumber, HexGridPos(p.x + d[0], p.y + d[1]), list);
+    for (const HexGridPos& q : Positions(model::SameNumberGroup(game_.board, hexNumber, {p.x, p.y}))) {
+        list.push_back(q);
+    }
 }
 
 void HexGridManager::ResetFlag(std::vector<HexGridPos>& list) {
@@ -123,34 +137,14 @@ void HexGridManager::ResetFlag(std::vector<HexGridPos>& list) {
     }
 }
 
-// Depth-first labels from the root: every tile gets one more than the tile that reached it
-// first. The merge order depends on this exact walk, not on shortest distances.
 void HexGridManager::SetDistances(size_t p, std::vector<HexGridPos>& list) {
-    if (list[p].flag == 2) return;
-    if (list[p].flag == 1) list[p].flag = 2;
-    std::vector<size_t> found;
-    for (size_t q = 0; q < list.size(); ++q) {
-        if (list[q].flag < 1 && GetDistance(list[p], list[q]) <= adjacentDistance) {
-            list[q].distance = list[p].distance + 1;
-            list[q].flag = 1;
-            found.push_back(q);
-        }
-    }
-    for (size_t q : found) SetDistances(q, list);
+    std::vector<model::Labelled> labelled = Labelled(list);
+    model::LabelGroup(labelled, p);
+    list = Positions(labelled);
 }
 
 std::vector<HexGridPos> HexGridManager::Quicksort(std::vector<HexGridPos> list) {
-    if (list.size() <= 1) return list;
-    size_t middle = list.size() / 2;
-    HexGridPos pivot = list[middle];
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(middle));
-    std::vector<HexGridPos> left;
-    std::vector<HexGridPos> right;
-    for (const HexGridPos& p : list) (p.distance < pivot.distance ? left : right).push_back(p);
-    std::vector<HexGridPos> sorted = Quicksort(std::move(left));
-    sorted.push_back(pivot);
-    for (const HexGridPos& p : Quicksort(std::move(right))) sorted.push_back(p);
-    return sorted;
+    return Positions(model::SortByLabel(Labelled(list)));
 }
 
 // The tiles slide into the holes; the connectors follow once they are there.

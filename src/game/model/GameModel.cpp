@@ -243,11 +243,12 @@ void DrawNumbers(Game& g, Piece& piece) {
     }
 }
 
-bool FitsSomewhere(const Board& board, Shape shape, int* column) {
+bool FitsSomewhere(const Board& board, Shape shape, int* column, int* index) {
     const auto& patterns = FitPatterns(shape);
     for (int c = 0; c < kColumns; ++c) {
         for (int r = Board::BottomRow(c); r < kRows; r += 2) {
-            for (const auto& pattern : patterns) {
+            for (size_t p = 0; p < patterns.size(); ++p) {
+                const auto& pattern = patterns[p];
                 bool fits = true;
                 for (const Cell& d : pattern) {
                     const int x = c + d.x;
@@ -259,6 +260,7 @@ bool FitsSomewhere(const Board& board, Shape shape, int* column) {
                 }
                 if (fits) {
                     if (column != nullptr) *column = c;
+                    if (index != nullptr) *index = static_cast<int>(p);
                     return true;
                 }
             }
@@ -661,6 +663,48 @@ void Explode(Game& g, Cell start, int rowNumber, bool scored, Steps* steps) {
         s.coin = coin;
         s.scoreAfter = g.score;
     }
+}
+
+namespace {
+
+Group ToGroup(const std::vector<Labelled>& list) {
+    Group g;
+    g.size = static_cast<int>(std::min<size_t>(list.size(), kCells));
+    for (int i = 0; i < g.size; ++i) {
+        const Labelled& l = list[static_cast<size_t>(i)];
+        g.e[static_cast<size_t>(i)] = Entry{{l.cell.x, l.cell.y}, l.flag, l.distance};
+    }
+    return g;
+}
+
+std::vector<Labelled> FromEntries(const Entry* e, int n) {
+    std::vector<Labelled> list;
+    for (int i = 0; i < n; ++i) list.push_back({e[i].c, e[i].flag, e[i].distance});
+    return list;
+}
+
+}  // namespace
+
+std::vector<Labelled> SameNumberGroup(const Board& board, int number, Cell seed) {
+    std::array<bool, kCells> seen{};
+    Group g;
+    g.size = 0;
+    Collect(board, number, seed.x, seed.y, seen, g);
+    return FromEntries(g.e.data(), g.size);
+}
+
+void LabelGroup(std::vector<Labelled>& group, size_t from) {
+    if (from >= group.size()) return;
+    Group g = ToGroup(group);
+    SetDistances(static_cast<int>(from), g);
+    group = FromEntries(g.e.data(), g.size);
+}
+
+std::vector<Labelled> SortByLabel(const std::vector<Labelled>& group) {
+    const Group g = ToGroup(group);
+    std::array<Entry, kCells> sorted;
+    Quicksort(g.e.data(), g.size, sorted.data());
+    return FromEntries(sorted.data(), g.size);
 }
 
 int CoinsPaid(const Steps& steps) {

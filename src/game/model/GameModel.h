@@ -203,8 +203,9 @@ void NewGame(Game& game, std::uint64_t seed);
 
 // The numbers new tiles may take, rebuilt from the tutorial, the score and the board.
 void RefreshAvailable(Game& game);
-// The first footprint of `shape` that fits the board, and its anchor's column; false if none.
-bool FitsSomewhere(const Board& board, Shape shape, int* column = nullptr);
+// The first footprint of `shape` that fits the board (its index in FitPatterns), and its anchor's
+// column; false if none.
+bool FitsSomewhere(const Board& board, Shape shape, int* column = nullptr, int* pattern = nullptr);
 // The next piece, as an ordinary deal makes it; with no shape that fits, the game is lost.
 void Deal(Game& game, Steps* steps = nullptr);
 // A piece of this shape with numbers drawn as the board deals them now (the tutorial's pieces).
@@ -220,6 +221,18 @@ bool Landing(const Board& board, const Piece& piece, Drop drop, std::array<Cell,
 // everything the landing sets off is resolved and the next piece is dealt (or the game is lost).
 // False, and nothing changed, when the drop cannot land.
 bool DropPiece(Game& game, Drop drop, Steps* steps = nullptr);
+
+// The merge's own working steps, for a look at one group: the tiles equal to `number` joined to
+// `seed` (highest row first, then leftmost: the root leads), their depth-first labels from the
+// entry `from`, and their order by label as the merge takes them.
+struct Labelled {
+    Cell cell;
+    int flag = 0;      // 0 unlabelled, 1 labelled, 2 expanded
+    int distance = 0;  // the label
+};
+std::vector<Labelled> SameNumberGroup(const Board& board, int number, Cell seed);
+void LabelGroup(std::vector<Labelled>& group, size_t from);
+std::vector<Labelled> SortByLabel(const std::vector<Labelled>& group);
 
 // Resolves the board until nothing changes: merges, holes closing, bombs. With `deal`, the next
 // piece follows (a drop, a revive); without, the board just comes to rest (a strike).
