@@ -30,7 +30,7 @@ TEST(DailyDates, AnOfferComesOncePerCalendarDay) {
         const char* why;
         int storedDaysAgo;  // 99: nothing stored
         bool offered;
-    } cases[] = {{"no date", 99, true}, {"yesterday", 1, true}, {"today", 0, false}, {"future", -3, false}};
+    } cases[] = {{"no date", 99, true}, {"yesterday", 1, true}, {"today", 0, false}, {"a date ahead of today", -3, true}};
     for (const Case& c : cases) {
         Device device;
         engine::HeadlessBackend probe;
@@ -43,8 +43,30 @@ TEST(DailyDates, AnOfferComesOncePerCalendarDay) {
         }
         GameRun run(device, 1, true, 1080, 1920, /*dailyBonusDue=*/true);
         EXPECT_EQ(run.Shown("DailyBonusPanel"), c.offered) << c.why;
-        EXPECT_EQ(run.prefs().GetString("lastDailyBonusDate"), DailyDate::FormatDate(c.storedDaysAgo < 0 ? today - c.storedDaysAgo : today))
-            << c.why;
+        EXPECT_EQ(run.prefs().GetString("lastDailyBonusDate"), DailyDate::FormatDate(today)) << c.why;
+    }
+}
+
+// A phone's clock once set ahead left a date after today: the bonus comes today, and once taken
+// it is today's, so the next start on the same day brings none and tomorrow's brings the next.
+TEST(DailyDates, ADateAheadOfTodayGivesTodaysBonusOnceAndTheDaysGoOnFromThere) {
+    Device device;
+    engine::HeadlessBackend probe;
+    const long long today = probe.clock().UnixSeconds() / kDay;
+    testing_support::Stored(device, [&](engine::PrefsStore& p) {
+        p.SetString("lastDailyBonusDate", DailyDate::FormatDate(today + 40));
+    });
+    {
+        GameRun run(device, 1, true, 1080, 1920, /*dailyBonusDue=*/true);
+        ASSERT_TRUE(run.Shown("DailyBonusPanel"));
+        ASSERT_TRUE(run.Click("CloseButton"));
+    }
+    {
+        GameRun again(device, 2, true, 1080, 1920, /*dailyBonusDue=*/true);
+        EXPECT_FALSE(again.Shown("DailyBonusPanel")) << "taken today";
+        again.backend().clock().Advance(static_cast<double>(kDay));
+        DailyDate* date = again.engine().Find("Canvas")->GetComponent<DailyDate>();
+        EXPECT_TRUE(date->CheckRangeOfDates()) << "tomorrow brings the next";
     }
 }
 

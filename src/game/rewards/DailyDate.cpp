@@ -53,8 +53,10 @@ std::optional<long long> DailyDate::DateRanges() const {
 bool DailyDate::CheckRangeOfDates() {
     if (PlayerPrefs::HasKey(PrefsLastDailyBonusDate)) {
         std::optional<long long> days = DateRanges();
-        // A date we cannot read is treated as long ago: the player gets the day's offer.
-        if (days && *days < 1) return false;
+        // A date we cannot read is treated as long ago: the player gets the day's offer. So is a
+        // date after today (a clock once set ahead): read as "collected today", it would hold
+        // the bonus back for every day until then.
+        if (days && *days == 0) return false;
     }
     SetDate();
     PlayerPrefs::SetInt(PrefsBonusIndex, engine::Random::Range(0, 2));
