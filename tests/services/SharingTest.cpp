@@ -114,6 +114,32 @@ TEST(RateAndLeaderboard, WarnWithoutANetworkAndOtherwiseAnswerWithAMessage) {
     }
 }
 
+// The settings' game-services button, pressed as a player finds it: from home, and over the
+// pause of a game without a network. It answers every press, never with nothing.
+TEST(RateAndLeaderboard, TheGameServicesButtonSaysThereAreNoneHereOrWarnsWithoutANetwork) {
+    Device device;
+    GameRun run(device);
+    ASSERT_TRUE(run.Click("SettingsButton"));
+    run.Step(30);
+    ASSERT_TRUE(run.Click("GpgsButton"));
+    run.Step();
+    EXPECT_EQ(Notice(run), SocialManager::kNoGameServicesText);
+    EXPECT_FALSE(run.Shown("WarningPanel"));
+    run.PressKey(engine::KeyCode::Escape);
+    ASSERT_TRUE(run.StepUntil([&] { return !run.Shown("SettingsPanel"); }, 120));
+
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.Step(10);
+    ASSERT_TRUE(run.Click("PauseButton"));
+    run.Step(30);
+    ASSERT_TRUE(run.Click("PauseSettingsButton"));
+    run.Step(30);
+    run.platform().internet = false;
+    ASSERT_TRUE(run.Click("GpgsButton"));
+    run.Step();
+    EXPECT_TRUE(run.Shown("WarningPanel"));
+}
+
 // The player's way through: no network, the warning, closed; the network back, the store page
 // once; the leaderboard pressed twice shows its message once, afresh, and it goes away.
 TEST(RateAndLeaderboard, AWarningClosedThenTheSamePressWithANetworkOpensThePageOnce) {

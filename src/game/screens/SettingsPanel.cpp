@@ -6,6 +6,7 @@
 #include "game/screens/PanelManager.h"
 #include "game/screens/WarningPanel.h"
 #include "game/services/PublishingService.h"
+#include "game/services/SocialManager.h"
 
 namespace tazzle {
 
@@ -36,12 +37,12 @@ void SettingsPanel::UpdateGpgsButtonState() {
     }
 }
 
+// No game services stand behind the button here: the player is told so, rather than shown
+// nothing at all.
 void SettingsPanel::OnClickGPGSButton() {
-    if (!InternetChecker::Status()) {
-        if (GameManager::Instance != nullptr) GameManager::Instance->PanelMngr()->ShowWarningPanel(WarningTypes::NoInternet);
-        return;
+    if (GameManager::Instance != nullptr && GameManager::Instance->SocialMngr() != nullptr) {
+        GameManager::Instance->SocialMngr()->GameServices();
     }
-    if (PublishingService::Instance != nullptr) PublishingService::Instance->OnGameServicesLogout.Invoke();
 }
 
 void SettingsPanel::Update() {

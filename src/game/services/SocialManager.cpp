@@ -35,6 +35,14 @@ void SocialManager::ShowLeaderboard() {
     Tell(kNoLeaderboardText);
 }
 
+void SocialManager::GameServices() {
+    if (!InternetChecker::Status()) {
+        WarnNoInternet();
+        return;
+    }
+    Tell(kNoGameServicesText);
+}
+
 void SocialManager::Rate() {
     if (!InternetChecker::Status()) {
         WarnNoInternet();

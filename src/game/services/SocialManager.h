@@ -23,6 +23,7 @@ public:
     static constexpr const char* kNoPictureText = "the screen cannot be captured here";
     static constexpr const char* kNoLeaderboardText = "Leaderboards are not available\non this device";
     static constexpr const char* kStorePageText = "Opening the store page\nin your web browser";
+    static constexpr const char* kNoGameServicesText = "Game services are not available\non this device";
     static constexpr const char* kNoBrowserText = "Could not open the store page:\nno web browser was found";
     // Past this, the start of a folder gives way to "...": two lines of the message must hold it.
     static constexpr std::size_t kMaxFolderChars = 38;
@@ -31,6 +32,8 @@ public:
     static constexpr int kFramesForADrawnFrame = 4;
 
     void ShowLeaderboard();
+    // The settings' game-services button: told, as the leaderboard is, that there are none here.
+    void GameServices();
     void Rate();
     void Share();
 
