@@ -479,6 +479,7 @@ GameObject* BuildSettings(Engine& e, GameObject* canvas) {
         engine::ui::Button* button =
             ui::IconButton(e, &row->transform(), "Switch", {1.0f, 0.5f}, {-90.0f, 0.0f}, 150.0f, ImageType::RoundButton,
                            t.on, [toggle] { toggle->OnValueChanged(); });
+        toggle->button = button;
         GameObject* icon = button->gameObject()->child(0);
         toggle->soundOnImage = icon;
         GameObject* offIcon = ui::Box(e, button->transform(), "IconOff", kCenter, {0.0f, 0.0f}, {93.0f, 93.0f});

@@ -11,6 +11,7 @@
 #include "game/game/DontDestroyOnloadObject.h"
 #include "game/game/GameManager.h"
 #include "game/services/SoundManager.h"
+#include "game/services/SoundToggle.h"
 #include "engine/UiButton.h"
 #include "game/screens/PanelManager.h"
 #include "support/GameFixture.h"
@@ -147,6 +148,38 @@ TEST(Sound, TheToggleOnTheSettingsPopupFlipsAndShowsTheSetting) {
     EXPECT_EQ(run.prefs().GetInt("SoundMute", 0), 1);
     EXPECT_FALSE(toggle->transform().Find("Switch")->Find("Icon")->gameObject()->activeSelf());
     EXPECT_TRUE(toggle->transform().Find("Switch")->Find("IconOff")->gameObject()->activeSelf());
+}
+
+// The toggles show what is heard, chained as a player flips them: sound off silences the music
+// and its toggle with it (which cannot be pressed then); sound back on brings the music toggle
+// back as it was, on or off.
+TEST(Sound, WithSoundOffTheMusicToggleShowsOffAndComesBackAsItWas) {
+    Device device;
+    GameRun run(device);
+    run.panels().ShowSettingsPanel();
+    run.Step(2);
+    auto shows = [&](const char* toggle) {
+        return run.engine().Find(toggle)->transform().Find("Switch")->Find("Icon")->gameObject()->activeSelf();
+    };
+    auto press = [&](const char* toggle) {
+        run.engine().Find(toggle)->GetComponent<tazzle::SoundToggle>()->button->Click();
+        run.Step();
+    };
+    for (bool musicOn : {true, false}) {
+        SCOPED_TRACE(musicOn ? "music on" : "music off");
+        if (shows("MusicToggle") != musicOn) press("MusicToggle");
+        ASSERT_EQ(shows("MusicToggle"), musicOn);
+        press("SoundToggle");
+        EXPECT_FALSE(shows("SoundToggle"));
+        EXPECT_FALSE(shows("MusicToggle")) << "sound off: no music is heard either";
+        auto* musicButton = run.engine().Find("MusicToggle")->GetComponent<tazzle::SoundToggle>()->button.get();
+        EXPECT_FALSE(musicButton->interactable);
+        EXPECT_EQ(Sound(run).MusicMute(), !musicOn) << "the music's own setting is kept";
+        press("SoundToggle");
+        EXPECT_TRUE(shows("SoundToggle"));
+        EXPECT_EQ(shows("MusicToggle"), musicOn) << "back as it was";
+        EXPECT_TRUE(musicButton->interactable);
+    }
 }
 
 }  // namespace

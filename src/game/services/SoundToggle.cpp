@@ -16,13 +16,20 @@ void SoundToggle::OnValueChanged() {
     } else {
         soundManager->SoundMute(!soundManager->SoundMute());
     }
+    // The other toggle may show something else now (the music, when sound goes off or on).
+    engine::Transform* panel = transform()->parent();
+    for (int i = 0; panel != nullptr && i < panel->childCount(); ++i) {
+        if (auto* toggle = panel->GetChild(i)->gameObject()->GetComponent<SoundToggle>()) toggle->Refresh();
+    }
     Refresh();
 }
 
 void SoundToggle::Refresh() {
-    bool on = soundManager == nullptr || !(isMusic ? soundManager->MusicMute() : soundManager->SoundMute());
+    const bool soundOn = soundManager == nullptr || !soundManager->SoundMute();
+    const bool on = isMusic ? soundOn && !soundManager->MusicMute() : soundOn;
     if (engine::GameObject* image = soundOnImage.get()) image->SetActive(on);
     if (engine::GameObject* image = soundOffImage.get()) image->SetActive(!on);
+    if (engine::ui::Button* b = button.get(); b != nullptr && isMusic) b->interactable = soundOn;
 }
 
 }  // namespace tazzle
