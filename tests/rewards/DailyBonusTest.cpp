@@ -47,6 +47,44 @@ TEST(DailyDates, AnOfferComesOncePerCalendarDay) {
     }
 }
 
+// Left on the home screen in the background past midnight and brought back: the new day's bonus
+// is offered then, not only at the next start; a shorter absence, or one spent in a game, brings
+// none.
+TEST(DailyDates, BackOnTheHomeScreenOnANewDayTheDaysBonusIsOffered) {
+    struct Case {
+        const char* why;
+        double away;
+        bool inGame;
+        bool offered;
+    } cases[] = {
+        {"25 hours at home", 25 * 3600.0, false, true},
+        {"a minute at home", 60.0, false, false},
+        {"25 hours in a game", 25 * 3600.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Device device;
+        GameRun run(device, 1, true, 1080, 1920, /*dailyBonusDue=*/true);
+        ASSERT_TRUE(run.Shown("DailyBonusPanel"));
+        ASSERT_TRUE(run.Click("CloseButton"));
+        ASSERT_TRUE(run.StepUntil([&] { return !run.Shown("DailyBonusPanel"); }, 120));
+        if (c.inGame) {
+            ASSERT_TRUE(run.Click("PlayButton"));
+        }
+        // A minute away only counts as a new day when it crosses midnight: on to the next noon
+        // first, with that day's offer taken, so that a minute later is the same day.
+        auto& clock = run.backend().clock();
+        const long long into = clock.UnixSeconds() % kDay;
+        clock.Advance(static_cast<double>(kDay + kDay / 2 - into));
+        run.engine().Find("Canvas")->GetComponent<DailyDate>()->SetDate();
+        run.Step();
+        run.Background();
+        run.Foreground(c.away);
+        run.Step(2);
+        EXPECT_EQ(run.Shown("DailyBonusPanel"), c.offered);
+    }
+}
+
 // A phone's clock once set ahead left a date after today: the bonus comes today, and once taken
 // it is today's, so the next start on the same day brings none and tomorrow's brings the next.
 TEST(DailyDates, ADateAheadOfTodayGivesTodaysBonusOnceAndTheDaysGoOnFromThere) {

@@ -33,6 +33,15 @@ void HomeManager::Start() {
     }
 }
 
+void HomeManager::OnApplicationPause(bool paused) {
+    GameManager* game = GameManager::Instance;
+    if (paused || game == nullptr || !game->IsStart() || !gameObject()->activeInHierarchy()) return;
+    PanelManager* panels = game->PanelMngr();
+    // Over another popup (the shop, the settings) it waits for the next start of the home screen.
+    if (panels == nullptr || panels->IsAnyPopupShown()) return;
+    if (dailyDate != nullptr && dailyDate->CheckRangeOfDates()) panels->ShowDailyBonusPanel();
+}
+
 void HomeManager::OnEnable() {
     if (engine::ui::Text* text = bestScoreText.get()) {
         text->text = "Best score: " + std::to_string(scoreManager != nullptr ? scoreManager->GetBestScore() : 0);

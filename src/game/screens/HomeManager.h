@@ -26,6 +26,8 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDestroy() override;
+    // Back from the background on the home screen on a new day: the day's bonus, as at a start.
+    void OnApplicationPause(bool paused) override;
 
     void OnClickCoinButton();
     void OnClickGetCoinRVButton();
