@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
+#include "game/services/SaveNotice.h"
 #include "game/pieces/Hex.h"
 #include "game/scoring/ScoreManager.h"
 #include "support/GameFixture.h"
@@ -89,6 +90,27 @@ TEST(ColdStart, ASavedGameTheRulesCannotProduceIsNotRestored) {
         EXPECT_TRUE(run.board().IsHexGridEmpty()) << c.why;
         run.Step(10);  // and nothing breaks afterwards
     }
+}
+
+// One damaged digit leaves a tile floating: the game cannot go on from that board. The player is
+// told, the texts are kept aside as they were, and a new game played after it writes its own
+// board without touching them.
+TEST(ColdStart, AnUnreadableSavedGameIsToldAndKeptAsideThroughTheNextGame) {
+    const std::string floating = BoardWithOneTile(0, 13, 3);
+    Device device;
+    StoredGameInProgress(device, floating, "1,2,2");
+    GameRun run(device);
+    ASSERT_TRUE(run.Shown("HomePanel"));
+    EXPECT_EQ(run.engine().Find("Notices")->GetComponent<tazzle::SaveNotice>()->Shown(),
+              GameManager::kUnreadableGameText);
+    EXPECT_EQ(run.prefs().GetString("SetAsideHexGridString"), floating);
+    EXPECT_EQ(run.prefs().GetString("SetAsideHexGroupString"), "1,2,2");
+    ASSERT_TRUE(run.Click("PlayButton"));
+    run.DragFingerTo({1.925f, 0.2f});
+    run.ReleaseAt({1.925f, 0.2f});
+    ASSERT_TRUE(run.StepUntilSettled());
+    EXPECT_NE(run.prefs().GetString("HexGridString"), floating) << "the new game's own board";
+    EXPECT_EQ(run.prefs().GetString("SetAsideHexGridString"), floating) << "still kept";
 }
 
 TEST(Reload, RetryStartsANewGameAtOnceAndIsConsumed) {

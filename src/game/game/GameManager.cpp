@@ -6,10 +6,12 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "game/board/HexGridManager.h"
+#include "game/game/GameSave.h"
 #include "game/screens/PanelManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/PublishingService.h"
+#include "game/services/SaveNotice.h"
 #include "game/services/SocialManager.h"
 #include "game/services/SoundManager.h"
 #include "game/tutorial/TipController.h"
@@ -85,6 +87,9 @@ void GameManager::Start() {
             // The saved game cannot be rebuilt: start clean on the home screen, as after a
             // finished game, rather than resume onto a broken board.
             engine::LogWarning("the saved game could not be restored; starting on the home screen");
+            // Kept as it was, and the player told, as a damaged file is.
+            GameSave::SetAside();
+            if (SaveNotice* notice = GetComponentInChildren<SaveNotice>()) notice->Post(kUnreadableGameText);
             if (scoreMngr != nullptr) scoreMngr->Score(0);
             if (panelMngr != nullptr) panelMngr->ShowHomePanel();
         }

@@ -24,6 +24,7 @@ public:
     static constexpr const char* PrefsRetry = "Retry";
     static constexpr const char* PrefsReviveRequested = "ReviveRequested";
     static constexpr float secondsInBgToPause = 300.0f;
+    static constexpr const char* kUnreadableGameText = "Your saved game could not be read\nand was set aside";
 
     static GameManager* Instance;
     // True until the first GameManager of this process has started: tells a cold start of the

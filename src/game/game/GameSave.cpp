@@ -30,6 +30,11 @@ void GameSave::LoadProfile(model::Game& game) {
     model::LoadProfile(keys, game);
 }
 
+void GameSave::SetAside() {
+    PreferenceKeys keys;
+    model::SetAsideGameInProgress(keys);
+}
+
 bool GameSave::LoadGameInProgress(model::Game& game) {
     PreferenceKeys keys;
     return model::LoadGameInProgress(keys, game);

@@ -12,6 +12,8 @@ struct GameSave {
     static void LoadProfile(model::Game& game);
     // The game in progress; false, and nothing changed, when what is stored cannot be played on.
     static bool LoadGameInProgress(model::Game& game);
+    // The stored game in progress that could not be read, kept aside as it was.
+    static void SetAside();
     // All of it in one write; with `inPlay` false only what outlives a game.
     static void Commit(const model::Game& game, bool inPlay);
 };

@@ -326,6 +326,11 @@ bool LoadGameInProgress(const KeyValues& store, Game& game) {
     return true;
 }
 
+void SetAsideGameInProgress(KeyValues& store) {
+    store.SetString(Keys::SetAsideHexGridString, store.GetString(Keys::HexGridString, ""));
+    store.SetString(Keys::SetAsideHexGroupString, store.GetString(Keys::HexGroupString, ""));
+}
+
 void SaveGame(const Game& game, KeyValues& store) {
     SaveProfile(game, store);
     store.SetString(Keys::HexGridString, BoardText(game.board));

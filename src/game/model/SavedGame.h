@@ -62,6 +62,9 @@ constexpr const char* HammerVideo = "HammerVideo";
 constexpr const char* TrashVideo = "TrashVideo";
 constexpr const char* SavedHexGridScore = "SavedHexGridScore";
 constexpr const char* GameRandom = "GameRandom";
+// Where a stored game that could not be read is kept, as it was, rather than written over.
+constexpr const char* SetAsideHexGridString = "SetAsideHexGridString";
+constexpr const char* SetAsideHexGroupString = "SetAsideHexGroupString";
 }  // namespace Keys
 
 // What outlives a game: coins, the best score, the undo stock, its record and used flag, the
@@ -74,6 +77,10 @@ void LoadProfile(const KeyValues& store, Game& game);
 // game pays its next coin 100 points on and starts its combo afresh; its numbers are rebuilt
 // from the board, and a tile of the piece stored without a number draws one now.
 bool LoadGameInProgress(const KeyValues& store, Game& game);
+
+// A stored game in progress that cannot be played on is kept aside as it was (its board and
+// piece texts), for whoever looks into the file: the next save writes over the game's own keys.
+void SetAsideGameInProgress(KeyValues& store);
 
 // Everything, in one go (the caller makes it one atomic write).
 void SaveGame(const Game& game, KeyValues& store);
