@@ -7,6 +7,7 @@
 #include "game/powerups/UndoController.h"
 #include "game/rewards/DailyDate.h"
 #include "game/scoring/CoinManager.h"
+#include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/services/AdManager.h"
 
@@ -37,6 +38,7 @@ void DailyBonusManager::OnClickCollectButton() {
 }
 
 void DailyBonusManager::OnClickDoubleButton() {
+    if (InternetChecker::WarnedOffline()) return;
     engine::ui::Button* button = doubleRVButton.get();
     if (button != nullptr) button->interactable = false;
     if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) {

@@ -12,6 +12,7 @@
 #include "game/rewards/PrizeCardController.h"
 #include "game/rewards/SurpriseBoxController.h"
 #include "game/scoring/CoinManager.h"
+#include "game/screens/InternetChecker.h"
 #include "game/services/AdManager.h"
 
 namespace tazzle {
@@ -62,6 +63,7 @@ void SurpriseBoxPanel::OnEnable() {
 }
 
 void SurpriseBoxPanel::ClickRVideo() {
+    if (InternetChecker::WarnedOffline()) return;
     engine::ui::Button* button = rVideoButton.get();
     if (button != nullptr) button->interactable = false;
     if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) {

@@ -6,6 +6,7 @@
 #include "game/rewards/DailyDate.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/PublishingService.h"
@@ -63,6 +64,7 @@ void HomeManager::UpdateRvButton() {
 }
 
 void HomeManager::OnClickGetCoinRVButton() {
+    if (InternetChecker::WarnedOffline()) return;
     engine::ui::Button* button = coinRVButton.get();
     if (button != nullptr) button->interactable = false;
     if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) {

@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 #include "game/game/GameManager.h"
 #include "game/scoring/CoinManager.h"
+#include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/services/AdManager.h"
 
@@ -13,6 +14,7 @@ void Shop::OnClickCloseButton() {
 }
 
 void Shop::OnClickCoinPack0() {
+    if (InternetChecker::WarnedOffline()) return;
     engine::ui::Button* button = coinPack0Button.get();
     if (button != nullptr) button->interactable = false;
     if (AdManager::Instance == nullptr || !AdManager::Instance->IsRewardLoaded()) {
