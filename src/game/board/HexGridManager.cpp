@@ -1,7 +1,6 @@
 #include "game/board/HexGridManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +30,11 @@ using engine::Vector3;
 
 bool HexGridPos::IsValue(const HexGridManager& hexGridManager) const {
     return IsInGridRange() && hexGridManager.GetHex(x, y) != nullptr;
+}
+
+HexGridManager* HexGridManager::Current() {
+    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
+    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
 }
 
 void HexGridManager::Awake() {
@@ -204,68 +208,21 @@ void HexGridManager::EndPowerUpMove() {
     if (powerUpMoves_ > 0) --powerUpMoves_;
 }
 
-namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
-// Decimal digits with an optional minus sign, nothing else; false on anything more.
-bool ParseInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last;
-}
-
-}  // namespace
-
-// Every number above 9 is a bomb, and is read as the one bomb there is. What no rule can
-// produce is refused: a wrong count of entries, a tile where no cell exists, a column that is
-// not one run of tiles down from its top cell.
+// The saved texts as the save reads them.
 bool HexGridManager::ParseHexGridText(const std::string& text, std::array<std::array<int, row>, column>& cells) {
-    std::vector<std::string> rows = Split(text, ';');
-    if (rows.size() != static_cast<size_t>(row)) return false;
-    for (int y = 0; y < row; ++y) {
-        std::vector<std::string> entries = Split(rows[static_cast<size_t>(y)], ',');
-        if (entries.size() != static_cast<size_t>(column)) return false;
-        for (int x = 0; x < column; ++x) {
-            int n = 0;
-            if (!ParseInt(entries[static_cast<size_t>(x)], n) || n < 0) return false;
-            if (n != 0 && !IsHexGridPosCorrect(x, y)) return false;
-            cells[static_cast<size_t>(x)][static_cast<size_t>(y)] = std::min(n, 10);
-        }
-    }
+    model::Board board;
+    if (!model::ParseBoardText(text, board)) return false;
     for (int x = 0; x < column; ++x) {
-        bool ended = false;
-        for (int y = GetStartRowByColumn(x); y >= 0; y -= 2) {
-            bool tile = cells[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0;
-            if (tile && ended) return false;
-            ended = ended || !tile;
-        }
+        for (int y = 0; y < row; ++y) cells[static_cast<size_t>(x)][static_cast<size_t>(y)] = board.At(x, y);
     }
     return true;
 }
 
-// A tile number the rules never store in a piece (above 9) is not worth the whole game: that
-// tile draws a fresh number, as one stored before it drew does.
 bool HexGridManager::ParseHexGroupText(const std::string& text, std::vector<int>& numbers) {
-    numbers.clear();
-    for (const std::string& entry : Split(text, ',')) {
-        int n = 0;
-        if (!ParseInt(entry, n) || n == 0 || n < -1) return false;
-        numbers.push_back(n > 9 ? -1 : n);
-    }
-    return numbers.size() == 3 || numbers.size() == 4;
+    model::Piece piece;
+    if (!model::ParsePieceText(text, piece)) return false;
+    numbers.assign(piece.numbers.begin(), piece.numbers.begin() + piece.Size());
+    return true;
 }
 
 bool HexGridManager::RestoreHexGrid() {

@@ -74,6 +74,9 @@ public:
     engine::Ref<engine::GameObject> nextHexGroup;
     bool spawnable = false;
 
+    // The board of the scene being played, if there is one: where the game is kept.
+    static HexGridManager* Current();
+
     void Awake() override;
     void Start() override;
 
@@ -202,6 +205,8 @@ private:
     void SyncNumbers();
     void KnowShapes();
     void ShowRises(const model::Step& step);
+    // The coins the steps pay show on the counters only as each arrives.
+    void WithholdCoinsOf(const model::Steps& steps);
     void PayCoin(engine::Vector2 pos);
     void AddScore(int points);
     void BlastCell(int x, int y);

@@ -56,14 +56,13 @@ bool HexGridManager::Launch(HexGroup& piece, Vector3 target) {
     if (static_cast<int>(tiles.size()) != game_.piece.Size() || !game_.hasPiece) return false;
     const model::Drop drop{piece.Turns(), engine::Mathf::RoundToInt(target.x / xStep)};
     std::array<model::Cell, 5> cells{};
-    if (!model::Landing(game_.board, game_.piece, drop, cells)) return false;
     pending_.clear();
-    if (!model::DropPiece(game_, drop, &pending_)) return false;
+    if (!model::DropPiece(game_, drop, &pending_, &cells)) return false;
     RecordMove(model::Move::MakeDrop(drop.turns, drop.column));
     std::vector<HexGridPos> landing;
     for (size_t i = 0; i < tiles.size(); ++i) landing.emplace_back(cells[i].x, cells[i].y);
     piece.Landing(std::move(landing));
-    if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(pending_));
+    WithholdCoinsOf(pending_);
     Spawnable(true);
     Commit();
     return true;
@@ -162,8 +161,12 @@ void HexGridManager::PayCoin(Vector2 pos) {
 
 // What the rules decided for the whole cascade, played out one pass at a time with the board's
 // own timings: a merge, the settle after it, a bomb and the wait for its blast.
-void HexGridManager::PlaySteps(model::Steps steps) {
+void HexGridManager::WithholdCoinsOf(const model::Steps& steps) {
     if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
+}
+
+void HexGridManager::PlaySteps(model::Steps steps) {
+    WithholdCoinsOf(steps);
     pending_ = std::move(steps);
     StartDeleteHexs();
 }
@@ -175,7 +178,7 @@ Sequence HexGridManager::DeleteHexs() {
     pending_.clear();
     if (steps.empty()) {
         model::Resolve(game_, spawnable, &steps);
-        if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
+        WithholdCoinsOf(steps);
         Commit();
     }
     ConnectionManager* connections = connectionManager.get();
@@ -263,7 +266,8 @@ Sequence HexGridManager::BoomAndDelete(HexGridPos hexGridPos, int boomRowNumber,
     Busy busy(resolving_);
     model::Steps steps;
     model::Explode(game_, {hexGridPos.x, hexGridPos.y}, boomRowNumber, isScoreAble, &steps);
-    if (CoinManager* coins = coinManager.get()) coins->Withhold(model::CoinsPaid(steps));
+    WithholdCoinsOf(steps);
+    Commit();
     StartSequence(Boom(steps.front()));
     co_await Seconds(1.5);
     StartSequence(DeleteHexs());

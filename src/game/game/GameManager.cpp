@@ -79,7 +79,7 @@ void GameManager::Start() {
             Play();
             resuming_ = false;
             GameState(States::Pause);
-            if (scoreMngr != nullptr) scoreMngr->Score(scoreMngr->LastScore());
+            // The score comes back with the rest of the stored game.
             if (hexGridManager != nullptr && hexGridManager->RestoreHexGrid()) {
                 if (panelMngr != nullptr) panelMngr->ShowWelcomeBack();
                 return;

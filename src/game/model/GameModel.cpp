@@ -740,10 +740,11 @@ void Resolve(Game& g, bool deal, Steps* steps) {
     }
 }
 
-bool DropPiece(Game& g, Drop drop, Steps* steps) {
+bool DropPiece(Game& g, Drop drop, Steps* steps, std::array<Cell, 5>* landed) {
     if (!g.hasPiece || g.lost) return false;
     std::array<Cell, 5> cells{};
     if (!Landing(g.board, g.piece, drop, cells)) return false;
+    if (landed != nullptr) *landed = cells;
     UndoRecord& r = g.undo;
     r.valid = true;
     r.board = g.board;
@@ -874,13 +875,18 @@ bool Throw(Game& g, bool byVideo, Steps* steps) {
 
 // ---- the undo -------------------------------------------------------------------------------
 
+void AddUndoCharges(Game& g, int charges) {
+    const long long stock = static_cast<long long>(std::max(0, g.undoStock)) + charges;
+    g.undoStock = static_cast<int>(std::clamp<long long>(stock, 0, INT_MAX));
+}
+
 bool CanUndo(const Game& g) {
     return g.undo.valid && !g.undoUsed && g.hasPiece && !g.lost && g.tipStatus > 1 && !g.board.Empty();
 }
 
 bool Undo(Game& g, bool byVideo) {
     if (!CanUndo(g) || (!byVideo && g.undoStock <= 0)) return false;
-    if (byVideo) g.undoStock = static_cast<int>(std::min<long long>(static_cast<long long>(std::max(0, g.undoStock)) + 1, INT_MAX));
+    if (byVideo) AddUndoCharges(g, 1);
     g.undoStock = std::max(0, g.undoStock - 1);
     g.undoUsed = true;
     const UndoRecord& r = g.undo;
@@ -943,7 +949,7 @@ Prize OpenBox(Game& g) {
     if (p.coinWon) {
         AddCoins(g, p.coins);
     } else {
-        g.undoStock = static_cast<int>(std::min<long long>(static_cast<long long>(std::max(0, g.undoStock)) + p.undo, INT_MAX));
+        AddUndoCharges(g, p.undo);
     }
     // Paid and emptied in one: the box fills again from here, whenever the popup closes.
     g.boxScore = g.score;

@@ -220,7 +220,8 @@ bool Landing(const Board& board, const Piece& piece, Drop drop, std::array<Cell,
 // The player lets go of the waiting piece: the undo records the moment before, the tiles land,
 // everything the landing sets off is resolved and the next piece is dealt (or the game is lost).
 // False, and nothing changed, when the drop cannot land.
-bool DropPiece(Game& game, Drop drop, Steps* steps = nullptr);
+// `landed`, when given, receives the cell each tile came to rest in, in tile order.
+bool DropPiece(Game& game, Drop drop, Steps* steps = nullptr, std::array<Cell, 5>* landed = nullptr);
 
 // The merge's own working steps, for a look at one group: the tiles equal to `number` joined to
 // `seed` (highest row first, then leftmost: the root leads), their depth-first labels from the
@@ -269,6 +270,10 @@ bool Throw(Game& game, bool byVideo, Steps* steps = nullptr);
 // The undo: the moment before the last drop, paid with a charge (a video gives one first).
 bool CanUndo(const Game& game);
 bool Undo(Game& game, bool byVideo);
+
+// Charges added to the undo stock (the box, the daily bonus, a video), which never passes what an
+// int holds whatever storage held.
+void AddUndoCharges(Game& game, int charges);
 
 // The revive: the lowest six half-rows swept away, the board settled, the next piece dealt.
 void Revive(Game& game, Steps* steps = nullptr);

@@ -102,16 +102,6 @@ bool HexGroup::IsValidNearestHexGridPosByGroup() const {
     return true;
 }
 
-Vector3 HexGroup::GetAvailablePos(Vector3 pos, int topHexCount) const {
-    HexGridManager* board = hexGridManager.get();
-    int x = HexGridManager::GetHexGridPosition(pos).x;
-    int r = HexGridManager::GetStartRowByColumn(x);
-    while (r >= 0 && board != nullptr && board->GetHex(x, r) != nullptr) r -= 2;
-    int y = r - 2 * topHexCount;
-    Vector2 p = HexGridManager::GetPosition(HexGridPos(x, y));
-    return {p.x, p.y, 0.0f};
-}
-
 void HexGroup::UpdateHexGridPosition() {
     HexGridManager* board = hexGridManager.get();
     if (board == nullptr) return;
@@ -174,28 +164,11 @@ void HexGroup::UpdateSlide(Vector3 to) {
         action = Actions::None;
         return;
     }
-    // At the launch position: every tile learns its landing cell, as the rules decided it at the
-    // release; a piece launched without them (by hand, in a test) finds its own, highest first,
-    // counting the higher tiles of the piece in the same column.
+    // At the launch position: every tile learns the cell the rules decided for it at the release.
     std::vector<Hex*> tiles = Tiles();
-    if (landing_.size() == tiles.size()) {
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            const Vector2 p = HexGridManager::GetPosition(landing_[i]);
-            tiles[i]->targetPos = {p.x, p.y, 0.0f};
-        }
-    } else {
-        for (size_t i = 0; i < orderedChildren.size(); ++i) {
-            Hex* hex = orderedChildren[i].get();
-            if (hex == nullptr) continue;
-            Vector3 p = hex->transform()->position();
-            int topHexCount = 0;
-            for (size_t j = 0; j < i; ++j) {
-                if (Hex* above = orderedChildren[j].get(); above != nullptr && std::abs(above->transform()->position().x - p.x) < 0.1f) {
-                    ++topHexCount;
-                }
-            }
-            hex->targetPos = GetAvailablePos(p, topHexCount);
-        }
+    for (size_t i = 0; i < tiles.size() && i < landing_.size(); ++i) {
+        const Vector2 p = HexGridManager::GetPosition(landing_[i]);
+        tiles[i]->targetPos = {p.x, p.y, 0.0f};
     }
     action = Actions::Up;
     if (ConnectionManager* connections = connectionManager.get()) connections->RemoveNextHexGroupConnection(gameObject());

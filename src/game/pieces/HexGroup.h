@@ -65,7 +65,6 @@ public:
     std::vector<Hex*> Tiles() const;
     void OrderChildrenByY();
     void ChangeSortingOrder(int orderNumber);
-    engine::Vector3 GetAvailablePos(engine::Vector3 pos, int topHexCount) const;
     void UpdateHexGridPosition();
     static HexGridPos GetNearestHexGridPosition(engine::Vector2 v);
     engine::Vector3 GetNearestTargetPos() const;

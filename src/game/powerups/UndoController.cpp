@@ -28,33 +28,25 @@ namespace {
 
 constexpr float kDropInHeight = 3.0f;
 
-HexGridManager* Board() {
-    GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
-}
-
 }  // namespace
 
 int UndoController::UndoQty() {
-    if (HexGridManager* board = Board()) return board->Model().undoStock;
+    if (HexGridManager* board = HexGridManager::Current()) return board->Model().undoStock;
     return std::max(0, PlayerPrefs::GetInt(PrefsUndoQty, 0));
 }
 
 void UndoController::Credit(int charges) {
-    HexGridManager* board = Board();
+    HexGridManager* board = HexGridManager::Current();
     if (board == nullptr) return;
-    model::Game& game = board->Model();
-    const long long stock = static_cast<long long>(std::max(0, game.undoStock)) + charges;
-    game.undoStock = static_cast<int>(std::clamp<long long>(stock, 0, INT_MAX));
+    model::AddUndoCharges(board->Model(), charges);
     board->Commit();
 }
 
 bool UndoController::UndoUsed() {
-    if (HexGridManager* board = Board()) return board->Model().undoUsed;
+    if (HexGridManager* board = HexGridManager::Current()) return board->Model().undoUsed;
     return PlayerPrefs::GetInt(PrefsUndoUsed, 0) == 1;
 }
 
-void UndoController::Awake() {}
 void UndoController::OnEnable() { Refresh(); }
 void UndoController::OnApplicationPause(bool /*paused*/) { Refresh(); }
 

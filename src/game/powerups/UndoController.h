@@ -39,7 +39,6 @@ public:
     static void Credit(int charges);
     static bool UndoUsed();
 
-    void Awake() override;
     void OnEnable() override;
     void OnApplicationPause(bool paused) override;
     void Update() override;

@@ -11,9 +11,8 @@ namespace tazzle {
 void SurpriseBoxController::Start() { Refresh(GameManager::CurrentScore()); }
 
 int SurpriseBoxController::SurpriseBoxScore() const {
-    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
-    return grid != nullptr ? grid->Model().boxScore : 0;
+    const HexGridManager* board = HexGridManager::Current();
+    return board != nullptr ? board->Model().boxScore : 0;
 }
 
 void SurpriseBoxController::Refresh(int score) {
@@ -52,10 +51,7 @@ void SurpriseBoxController::ClickSurpriseBox() {
     if (game == nullptr || !game->IsPlay() || !IsFull(GameManager::CurrentScore())) return;
     // At rest only: the box fills with the score shown, which during a move is still catching up
     // with the game's.
-    if (engine::GameObject* board = engine().Find("HexGridManager")) {
-        auto* grid = board->GetComponent<HexGridManager>();
-        if (grid != nullptr && grid->IsMoveInProgress()) return;
-    }
+    if (HexGridManager* board = HexGridManager::Current(); board != nullptr && board->IsMoveInProgress()) return;
     if (engine::GameObject* panel = surpriseBoxPanel.get()) panel->SetActive(true);
 }
 

@@ -95,8 +95,7 @@ void SurpriseBoxPanel::SucceedSurpriseBoxOpen() {
 
     // The prize is drawn and paid, and the box emptied, in one change of the game, stored at once:
     // a video watched is paid for good, and a box opened stays opened.
-    engine::GameObject* boardObject = engine().Find("HexGridManager");
-    auto* board = boardObject != nullptr ? boardObject->GetComponent<HexGridManager>() : nullptr;
+    HexGridManager* board = HexGridManager::Current();
     if (board == nullptr) return;
     const model::Prize prize = model::OpenBox(board->Model());
     board->RecordMove(model::Move::MakeBox());

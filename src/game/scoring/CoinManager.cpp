@@ -20,17 +20,8 @@ int CoinManager::ClampCoin(long long value) {
     return static_cast<int>(std::clamp(value, 0LL, static_cast<long long>(MaxCoin)));
 }
 
-namespace {
-
-HexGridManager* Board() {
-    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
-}
-
-}  // namespace
-
 int CoinManager::Coin() const {
-    if (HexGridManager* board = Board()) {
+    if (HexGridManager* board = HexGridManager::Current()) {
         if (!PlayerPrefs::HasKey(CoinKey)) board->Commit();
         return std::max(0, board->Model().coins - inFlight_);
     }
@@ -39,7 +30,7 @@ int CoinManager::Coin() const {
 }
 
 void CoinManager::Coin(int value) {
-    if (HexGridManager* board = Board()) {
+    if (HexGridManager* board = HexGridManager::Current()) {
         board->Model().coins = ClampCoin(static_cast<long long>(ClampCoin(value)) + inFlight_);
         board->Commit();
     }
@@ -67,7 +58,7 @@ void CoinManager::IncreaseAndRefresh() {
 }
 
 void CoinManager::EarnHex(engine::Vector2 hexPosition) {
-    if (HexGridManager* board = Board()) {
+    if (HexGridManager* board = HexGridManager::Current()) {
         board->Model().coins = ClampCoin(static_cast<long long>(board->Model().coins) + 1);
         board->Commit();
     }

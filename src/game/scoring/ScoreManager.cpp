@@ -18,14 +18,12 @@ int ScoreManager::ClampScore(long long value) {
 }
 
 model::Game* ScoreManager::Game() const {
-    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
-    return grid != nullptr ? &grid->Model() : nullptr;
+    HexGridManager* board = HexGridManager::Current();
+    return board != nullptr ? &board->Model() : nullptr;
 }
 
 void ScoreManager::Commit() const {
-    engine::GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    if (auto* grid = board != nullptr ? board->GetComponent<HexGridManager>() : nullptr) grid->Commit();
+    if (HexGridManager* board = HexGridManager::Current()) board->Commit();
 }
 
 void ScoreManager::Score(int value) {

@@ -24,19 +24,14 @@ const std::string TipController::KeyTipStatus = "TipStatus";
 
 namespace {
 
-HexGridManager* Board() {
-    GameObject* board = engine::Engine::Current().Find("HexGridManager");
-    return board != nullptr ? board->GetComponent<HexGridManager>() : nullptr;
-}
-
 // The stage passed, as the game keeps it (and, before a game's scene exists, as it was stored).
 int Status() {
-    if (HexGridManager* board = Board()) return board->Model().tipStatus;
+    if (HexGridManager* board = HexGridManager::Current()) return board->Model().tipStatus;
     return engine::PlayerPrefs::GetInt(TipController::KeyTipStatus, 0);
 }
 
 void SetStatus(int status) {
-    HexGridManager* board = Board();
+    HexGridManager* board = HexGridManager::Current();
     if (board == nullptr) return;
     board->Model().tipStatus = status;
     board->Commit();
