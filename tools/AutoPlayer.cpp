@@ -283,6 +283,7 @@ bool AutoPlayer::EnterGame() {
         {"WarningPanel", "CloseButton"},
         {"ShopPanel", "CloseButton"},
         {"SettingsPanel", "CloseButton"},
+        {"LeaveGamePanel", "LeaveYesButton"},  // the pause popup's replay asks first
         {"PausePanel", "ReplayButton"},
         {"HomePanel", "PlayButton"},
     };

@@ -1,5 +1,7 @@
 #include "content/Animations.h"
 
+#include "game/tutorial/TipController.h"
+
 #include <vector>
 
 namespace content {
@@ -155,11 +157,28 @@ std::shared_ptr<const AnimatorController> TipThumbController(float tipOffset) {
         AnimTrack{"Thumb", AnimProperty::LocalScale, {{0.0f, 1.15f}, {0.25f, 0.9f}, {0.45f, 1.15f}}},
         AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 1.0f}}},
     };
+    // The merge stage's line alone, come in gently; and gone the same way when the tutorial ends.
+    auto merge = std::make_shared<AnimationClip>();
+    merge->name = "TipMerge";
+    merge->length = 0.4f;
+    merge->tracks = {AnimTrack{"Thumb", AnimProperty::Alpha, {{0.0f, 0.0f}}},
+                     AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 0.0f}, {0.4f, 1.0f}}}};
+    auto done = std::make_shared<AnimationClip>();
+    done->name = "TipDone";
+    done->length = tazzle::TipController::endFadeSeconds;
+    done->tracks = {AnimTrack{"Thumb", AnimProperty::Alpha, {{0.0f, 0.0f}}},
+                    AnimTrack{"HintText", AnimProperty::Alpha, {{0.0f, 1.0f}, {tazzle::TipController::endFadeSeconds, 0.0f}}}};
     auto c = std::make_shared<AnimatorController>();
-    c->states = {{"Stopped", stopped, 1.0f}, {"TipThumbDrag", drag, 1.0f}, {"TipThumb", tap, 1.0f}};
+    c->states = {{"Stopped", stopped, 1.0f},
+                 {"TipThumbDrag", drag, 1.0f},
+                 {"TipThumb", tap, 1.0f},
+                 {"TipMerge", merge, 1.0f},
+                 {"TipDone", done, 1.0f}};
     c->entryState = "Stopped";
     c->transitions = {{"Any", "TipThumbDrag", {{engine::AnimCondition::Kind::Trigger, "TipThumbDrag"}}, false},
                       {"Any", "TipThumb", {{engine::AnimCondition::Kind::Trigger, "TipThumbTap"}}, false},
+                      {"Any", "TipMerge", {{engine::AnimCondition::Kind::Trigger, "TipMerge"}}, false},
+                      {"Any", "TipDone", {{engine::AnimCondition::Kind::Trigger, "TipDone"}}, false},
                       {"Any", "Stopped", {{engine::AnimCondition::Kind::Trigger, "Stop"}}, false}};
     return c;
 }

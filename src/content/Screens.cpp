@@ -32,6 +32,7 @@
 #include "game/screens/HUDLayout.h"
 #include "game/screens/HomeLayoutGroup.h"
 #include "game/screens/HomeManager.h"
+#include "game/screens/LeaveGamePanel.h"
 #include "game/screens/PanelManager.h"
 #include "game/screens/PausePanel.h"
 #include "game/screens/SettingsPanel.h"
@@ -127,6 +128,8 @@ struct Popup {
 Popup MakePopup(Engine& e, GameObject* canvas, const char* name, Vector2 cardSize, const char* title) {
     GameObject* root = ui::Fill(e, &canvas->transform(), name);
     ui::AddImage(root, "", kDim);
+    // Set by the panel manager: a popup under another is hidden whole.
+    root->AddComponent<engine::ui::CanvasGroup>();
     auto* animator = root->AddComponent<engine::Animator>();
     animator->controller = PopupController();
     animator->useUnscaledTime = true;
@@ -363,12 +366,15 @@ GameObject* BuildHome(Engine& e, GameObject* canvas) {
 GameObject* BuildGameOver(Engine& e, GameObject* canvas) {
     GameObject* panel = ui::Fill(e, &canvas->transform(), "GameOverPanel");
     ui::AddImage(panel, ImageType::GameOverPanel);
+    // Faded in by the manager over the full board, which it holds in sight for a moment.
+    panel->AddComponent<engine::ui::CanvasGroup>();
     auto* manager = panel->AddComponent<tazzle::GameOverManager>();
 
     // Under everything else on the screen: a tap anywhere declines the revive.
     GameObject* tap = ui::Fill(e, &panel->transform(), "TapToContinueButton");
     ui::AddImage(tap, "", Color::clear());
-    ui::AddButton(tap, [manager] { manager->OnClickTapToContinueButton(); });
+    engine::ui::Button* tapButton = ui::AddButton(tap, {});
+    tapButton->AddListener([manager, tapButton] { manager->OnTapToContinue(*tapButton); });
     GameObject* tapText = ui::Box(e, &tap->transform(), "TapText", kBottom, {0.0f, 130.0f}, {900.0f, 90.0f});
     ui::AddText(tapText, "Tap to continue", 56.0f, TextTypes::TapToContinueText);
     manager->tapToContinueButton = tap;
@@ -402,13 +408,16 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas) {
                                                 TextTypes::ButtonText, [manager] { manager->OnClickRetryButton(); });
     manager->retryButton = retry->gameObject();
 
-    GameObject* bar = ui::Box(e, &panel->transform(), "ButtonBottom", kBottom, {0.0f, 300.0f}, {700.0f, 160.0f});
-    ui::IconButton(e, &bar->transform(), "LeaderboardButton", kCenter, {-220.0f, 0.0f}, 150.0f,
+    // The way home first, then the leaderboard, sharing and rating.
+    GameObject* bar = ui::Box(e, &panel->transform(), "ButtonBottom", kBottom, {0.0f, 300.0f}, {920.0f, 160.0f});
+    ui::IconButton(e, &bar->transform(), "GameOverHomeButton", kCenter, {-330.0f, 0.0f}, 150.0f,
+                   ImageType::RoundButton, "ui_icon_home", [manager] { manager->OnClickHomeButton(); });
+    ui::IconButton(e, &bar->transform(), "LeaderboardButton", kCenter, {-110.0f, 0.0f}, 150.0f,
                    ImageType::LeaderboardButton, "ui_icon_leaderboard",
                    [manager] { manager->OnClickLeaderboardButton(); });
-    ui::IconButton(e, &bar->transform(), "ShareButton", kCenter, {0.0f, 0.0f}, 150.0f, ImageType::ShareButton,
+    ui::IconButton(e, &bar->transform(), "ShareButton", kCenter, {110.0f, 0.0f}, 150.0f, ImageType::ShareButton,
                    "ui_icon_share", [manager] { manager->OnClickShareButton(); });
-    ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {220.0f, 0.0f}, 150.0f, ImageType::RateButton,
+    ui::IconButton(e, &bar->transform(), "RateButton", kCenter, {330.0f, 0.0f}, 150.0f, ImageType::RateButton,
                    "ui_icon_rate", [manager] { manager->OnClickRateButton(); });
     manager->buttonBottom = bar;
     auto* layout = panel->AddComponent<tazzle::GameOverLayout>();
@@ -441,6 +450,19 @@ GameObject* BuildPause(Engine& e, GameObject* canvas) {
     for (const Round& r : rounds) {
         ui::IconButton(e, &p.card->transform(), r.name, kBottom, {r.x, 220.0f}, 160.0f, r.skin, r.icon, r.onClick);
     }
+    return p.root;
+}
+
+// Small, over the pause card: the question, the safe answer large and first, the other beside.
+GameObject* BuildLeaveGame(Engine& e, GameObject* canvas) {
+    Popup p = MakePopup(e, canvas, "LeaveGamePanel", {860.0f, 640.0f}, nullptr);
+    auto* leave = p.root->AddComponent<tazzle::LeaveGamePanel>();
+    GameObject* text = ui::Box(e, &p.card->transform(), "Question", kTop, {0.0f, -190.0f}, {760.0f, 120.0f});
+    ui::AddText(text, tazzle::LeaveGamePanel::kQuestion, 72.0f, TextTypes::PanelText)->shrinkToFit = true;
+    ui::LabelButton(e, &p.card->transform(), "LeaveNoButton", kBottom, {-160.0f, 170.0f}, {400.0f, 170.0f},
+                    ImageType::WideButton, "NO", 70.0f, TextTypes::ButtonText, [leave] { leave->OnClickNoButton(); });
+    ui::LabelButton(e, &p.card->transform(), "LeaveYesButton", kBottom, {235.0f, 170.0f}, {300.0f, 140.0f},
+                    ImageType::Pill, "YES", 60.0f, TextTypes::PillText, [leave] { leave->OnClickYesButton(); });
     return p.root;
 }
 
@@ -648,6 +670,7 @@ void BuildScreens(Engine& e, GameObject* canvas) {
     panels->pausePanel = BuildPause(e, canvas);
     panels->shopPanel = BuildShop(e, canvas);
     panels->settingsPanel = BuildSettings(e, canvas);
+    panels->leaveGamePanel = BuildLeaveGame(e, canvas);
     panels->welcomeBack = BuildWelcomeBack(e, canvas);
     panels->dailyBonusPanel = BuildDailyBonus(e, canvas);
     panels->warningPanel = BuildWarning(e, canvas);

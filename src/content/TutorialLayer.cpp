@@ -30,6 +30,7 @@ void BuildTutorialLayer(engine::Engine& e, GameObject* canvas) {
     GameObject* text = ui::Box(e, &layer->transform(), "HintText", {0.5f, 0.5f}, {0.0f, -250.0f}, {900.0f, 80.0f});
     auto* hint = ui::AddText(text, "", 52.0f, tazzle::TextTypes::GameplayText);
     hint->raycastTarget = false;
+    hint->shrinkToFit = true;  // the merge stage's line is the longest
     text->AddComponent<engine::ui::CanvasGroup>()->alpha = 0.0f;
     tips->hintText = hint;
 

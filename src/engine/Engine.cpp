@@ -294,7 +294,10 @@ void Engine::Step(bool draw) {
     if (input_.pointerDown || input_.pointerUp) LayOutUi(false);
     if (input_.pointerDown) {
         pressedButton_ = HitButton(input_.pointerPosition);
-        if (ui::Button* b = pressedButton_.get()) b->pressed_ = true;
+        if (ui::Button* b = pressedButton_.get()) {
+            b->pressed_ = true;
+            b->pressBegan_ = time_.realtimeSinceStartup;
+        }
     }
     if (input_.pointerUp) {
         ui::Button* b = pressedButton_.get();

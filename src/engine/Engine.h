@@ -143,6 +143,10 @@ public:
     const std::vector<SoundEvent>& soundLog() const { return soundLog_; }
     void LogSound(const std::string& clip);
 
+    // Places the user interface as the screen stands now, so that every drawn rectangle is
+    // current, for a component that must find room among the rest before the frame is drawn.
+    void LayOutUiNow() { LayOutUi(false); }
+
     // The last drawn frame, for the share screenshot and --screenshot.
     const DrawList& lastDrawList() const { return drawList_; }
     bool CaptureScreenshot(const std::string& pngPath);

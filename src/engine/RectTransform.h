@@ -11,6 +11,10 @@ struct Rect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // origin at the bottom left
     bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
     Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // Whether the two share more than an edge.
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
 };
 
 class RectTransform final : public Component {

@@ -20,10 +20,14 @@ public:
     void AddListener(std::function<void()> handler) { onClick.push_back(std::move(handler)); }
     void Click();
     bool pressed() const { return pressed_; }
+    // When the press that is down, or that made the last click, began (real time), so that a
+    // control can refuse a press that began before it was there to be seen.
+    double pressBegan() const { return pressBegan_; }
 
 private:
     friend class engine::Engine;
     bool pressed_ = false;
+    double pressBegan_ = -1.0;
 };
 
 }  // namespace engine::ui

@@ -145,7 +145,7 @@ TEST(Saving, ANewGameIsNeverStoredAsInProgressWithoutItsOwnBoardAndPiece) {
              ASSERT_TRUE(run.Click("PlayButton"));
              run.FillBoardExcept({{3, 8}});
              run.board().Spawn(nullptr);  // nothing fits; a score of 0 is offered no revive
-             run.Step(5);
+             ASSERT_TRUE(run.WaitForGameOverCard());
              ASSERT_TRUE(run.Click("RetryButton"));
          }},
         {"replay from the pause popup",
@@ -156,6 +156,7 @@ TEST(Saving, ANewGameIsNeverStoredAsInProgressWithoutItsOwnBoardAndPiece) {
              run.Step(5);
              ASSERT_TRUE(run.Click("PauseButton"));
              ASSERT_TRUE(run.Click("ReplayButton"));
+             ASSERT_TRUE(run.Click("LeaveYesButton"));
          }},
     };
     for (const Start& start : starts) {
@@ -256,7 +257,7 @@ TEST(LostGames, ARevivedGameIsInProgressAgainAndSavedOnceItsSweepHasSettled) {
         run.FillBoardExcept({{3, 8}});
         run.score().Score(4200);
         run.board().Spawn(nullptr);
-        run.Step(5);
+        ASSERT_TRUE(run.WaitForGameOverCard());
         ASSERT_TRUE(run.Click("ReviveButton"));
         ASSERT_TRUE(run.StepUntilSettled());
         run.Step(5);

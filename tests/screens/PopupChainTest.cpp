@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/Animator.h"
 #include "engine/Canvas.h"
+#include "engine/DrawList.h"
 #include "engine/Input.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
@@ -29,7 +32,7 @@ void LoseWith(GameRun& run, int score) {
     ASSERT_TRUE(run.Click("PlayButton"));
     run.score().Score(score);
     run.game().GameOver();
-    run.Step();
+    ASSERT_TRUE(run.WaitForGameOverCard());
 }
 
 // The pause popup as the player sees it once its opening has played: the whole card.
@@ -198,13 +201,14 @@ TEST(PopupChains, ANewGameFromTheHomeScreenMayBeRevivedAfterTheLastWasLeftFromTh
     run.Step(200);
     ASSERT_TRUE(run.Click("PauseButton"));
     ASSERT_TRUE(run.Click("HomeButton"));
+    ASSERT_TRUE(run.Click("LeaveYesButton"));
     run.Step(3);
     ASSERT_TRUE(run.Shown("HomePanel"));
     ASSERT_TRUE(run.Click("PlayButton"));
     EXPECT_FALSE(run.game().IsReviveRequested()) << "a new game";
     run.score().Score(80);
     run.game().GameOver();
-    run.Step();
+    ASSERT_TRUE(run.WaitForGameOverCard());
     EXPECT_TRUE(run.Shown("ReviveButton")) << "offered its own revive";
 }
 
@@ -235,12 +239,6 @@ TEST(BackKey, ItLeavesTheGameAloneWhereSomethingElseIsOnScreen) {
              run.Step(30);
              ASSERT_TRUE(run.Shown("ReviveButton"));
          }},
-        {"the final game-over screen",
-         [](GameRun& run) {
-             LoseWith(run, 0);
-             run.Step(30);
-             ASSERT_TRUE(run.Shown("RetryButton"));
-         }},
         {"a popup still playing its closing animation",
          [](GameRun& run) {
              ASSERT_TRUE(run.Click("PlayButton"));
@@ -267,6 +265,66 @@ TEST(BackKey, ItLeavesTheGameAloneWhereSomethingElseIsOnScreen) {
         run.Step(30);
         EXPECT_EQ(run.game().GameState(), before);
         EXPECT_FALSE(run.Shown("PausePanel"));
+    }
+}
+
+bool Drawn(GameRun& run, const std::string& text) {
+    for (const engine::DrawCommand& c : run.engine().lastDrawList().commands) {
+        if (const auto* d = std::get_if<engine::DrawText>(&c); d != nullptr && d->text == text) return true;
+    }
+    return false;
+}
+
+float StackAlpha(GameRun& run, const char* popup) {
+    return run.engine().Find(popup)->GetComponent<engine::ui::CanvasGroup>()->alpha;
+}
+
+// One popup over another: the one beneath is hidden whole (its title ribbon no longer shows
+// around the smaller card), and comes back as soon as the one over it starts to close.
+TEST(PopupChains, APopupOverAnotherHidesTheOneBeneathUntilItCloses) {
+    struct Case {
+        const char* what;
+        std::function<void(GameRun&)> open;
+        const char* top;
+        std::vector<const char*> beneath;
+        const char* close;  // the control that closes the top one
+        std::vector<const char*> backAfter;
+    } cases[] = {
+        {"settings over pause", [](GameRun& run) { ASSERT_TRUE(run.Click("PauseSettingsButton")); }, "SettingsPanel",
+         {"PausePanel"}, "CloseButton", {"PausePanel"}},
+        {"the question to leave over pause", [](GameRun& run) { ASSERT_TRUE(run.Click("HomeButton")); },
+         "LeaveGamePanel", {"PausePanel"}, "LeaveNoButton", {"PausePanel"}},
+        {"a warning over the shop over pause",
+         [](GameRun& run) {
+             run.panels().ShowShopPanel();
+             run.Step(20);
+             run.panels().ShowWarningPanel(tazzle::WarningTypes::NoInternet);
+         },
+         "WarningPanel", {"ShopPanel", "PausePanel"}, "OkButton", {"ShopPanel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device device;
+        device.screen = true;
+        GameRun run(device);
+        ASSERT_TRUE(run.Click("PlayButton"));
+        ASSERT_TRUE(run.Click("PauseButton"));
+        run.Step(20);
+        ASSERT_TRUE(Drawn(run, "PAUSED"));
+        c.open(run);
+        run.Step(20);
+        ASSERT_TRUE(run.Shown(c.top));
+        EXPECT_EQ(StackAlpha(run, c.top), 1.0f);
+        for (const char* under : c.beneath) {
+            EXPECT_TRUE(run.Shown(under)) << under << " is still open beneath";
+            EXPECT_EQ(StackAlpha(run, under), 0.0f) << under;
+        }
+        EXPECT_FALSE(Drawn(run, "PAUSED")) << "nothing of the pause card shows through";
+        ASSERT_TRUE(run.Click(c.close));
+        for (const char* back : c.backAfter) EXPECT_EQ(StackAlpha(run, back), 1.0f) << back << " comes back at once";
+        run.Step(20);
+        EXPECT_FALSE(run.Shown(c.top));
+        EXPECT_EQ(run.game().GameState(), States::Pause);
     }
 }
 

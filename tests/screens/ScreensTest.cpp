@@ -131,7 +131,7 @@ TEST(Revive, TheOfferNeedsThirtyFivePercentOfTheDaysBestAndNeverComesForZero) {
 TEST_F(Playing, TheFirstGameEverIsOfferedARevive) {
     run.score().Score(60);
     run.game().GameOver();
-    run.Step();
+    ASSERT_TRUE(run.WaitForGameOverCard());
     EXPECT_TRUE(run.Shown("ReviveButton"));
     EXPECT_TRUE(run.Shown("Digit5"));
     EXPECT_FALSE(run.Shown("RetryButton"));
@@ -144,13 +144,17 @@ TEST_F(Playing, TheCountUpUsesGameTimeAndTheCountdownRealTime) {
     engine::Time::SetTimeScale(0.25f);
     run.game().GameOver();
     auto* score = run.engine().Find("Score")->GetComponent<engine::ui::Text>();
-    run.Step(60);  // a quarter of the speed: 0.25 s of game time
+    auto* card = Panel("GameOverPanel")->GetComponent<engine::ui::CanvasGroup>();
+    // The count-up starts as the card fades in, the countdown once it is all there.
+    ASSERT_TRUE(run.StepUntil([&] { return card->alpha > 0.0f; }));
+    ASSERT_TRUE(run.StepUntil([&] { return card->alpha >= 1.0f; }));
+    run.Step(45);  // a quarter of the speed: 0.25 s of game time since the fade began
     EXPECT_NE(score->text, "80");
-    run.Step(60);
+    run.Step(61);
     EXPECT_EQ(score->text, "80") << "0.5 s of game time";
-    // 2 s of real time have passed since the offer: the digit shows 3.
-    EXPECT_TRUE(run.Shown("Digit3"));
-    run.Step(3 * 60 - 1);
+    // Not quite 2 s of real time have passed since the offer: the digit shows 4.
+    EXPECT_TRUE(run.Shown("Digit4"));
+    run.Step(3 * 60 + 14 - 1);
     EXPECT_TRUE(run.Shown("Digit1"));
     EXPECT_EQ(run.game().GameState(), States::Play);
     run.Step(2);
@@ -162,7 +166,7 @@ TEST_F(Playing, TheCountUpUsesGameTimeAndTheCountdownRealTime) {
 TEST_F(Playing, TappingToContinueEndsTheGameOnce) {
     run.score().Score(80);
     run.game().GameOver();
-    run.Step(3);
+    ASSERT_TRUE(run.WaitForGameOverCard());
     size_t before = run.platform().events.size();
     ASSERT_TRUE(run.Click("TapToContinueButton"));
     EXPECT_TRUE(run.Shown("RetryButton"));
@@ -177,7 +181,7 @@ TEST_F(Playing, ARevivedGameGoesOnWithItsScoreAndIsNotOfferedASecondRevive) {
     run.FillBoardExcept({{3, 8}});
     run.score().Score(80);
     run.board().Spawn(nullptr);
-    run.Step();
+    ASSERT_TRUE(run.WaitForGameOverCard());
     ASSERT_TRUE(run.Click("ReviveButton"));
     EXPECT_EQ(run.game().GameState(), States::Play);
     EXPECT_EQ(run.game().missionStartedType, "revived");
@@ -204,7 +208,7 @@ TEST(Revive, WithoutAVideoTheScreenSettlesWithRetryInsteadOfVanishing) {
         run.platform().ads = engine::AdsMode::Instant;  // loaded when the screen decides
         run.score().Score(80);
         run.game().GameOver();
-        run.Step();
+        ASSERT_TRUE(run.WaitForGameOverCard());
         ASSERT_TRUE(run.Shown("ReviveButton"));
         run.platform().ads = ads;
         ASSERT_TRUE(run.Click("ReviveButton"));
@@ -213,6 +217,7 @@ TEST(Revive, WithoutAVideoTheScreenSettlesWithRetryInsteadOfVanishing) {
         EXPECT_TRUE(run.Shown("RetryButton"));
         EXPECT_FALSE(run.Shown("ReviveButton"));
         EXPECT_EQ(run.game().GameState(), States::GameOver);
+        ASSERT_TRUE(run.WaitForGameOverCard(60)) << "the same board: no second moment over it";
         ASSERT_TRUE(run.Click("RetryButton"));
         run.Step(2);
         EXPECT_EQ(run.game().GameState(), States::Play) << "a new game";
@@ -225,7 +230,7 @@ TEST(Revive, WithoutANetworkTheReviveButtonWarnsAndTheOfferStays) {
     ASSERT_TRUE(run.Click("PlayButton"));
     run.score().Score(80);
     run.game().GameOver();
-    run.Step();
+    ASSERT_TRUE(run.WaitForGameOverCard());
     run.platform().internet = false;
     ASSERT_TRUE(run.Click("ReviveButton"));
     EXPECT_TRUE(run.Shown("WarningPanel"));

@@ -87,8 +87,10 @@ private:
     engine::sdl::TextRenderer text_;
 };
 
+// What is on screen: shown, and not faded out whole (a popup under another is).
 void Collect(engine::GameObject* o, const std::string& name, std::vector<engine::GameObject*>& out) {
     if (!o->activeInHierarchy()) return;
+    if (auto* group = o->GetComponent<engine::ui::CanvasGroup>(); group != nullptr && group->alpha <= 0.0f) return;
     if (o->name == name) out.push_back(o);
     for (int i = 0; i < o->childCount(); ++i) Collect(o->child(i), name, out);
 }
@@ -135,18 +137,26 @@ const View kViews[] = {
          run.Background();
          run.Foreground(300.0);
      }},
+    {"leave this game?",
+     [](GameRun& run) {
+         ASSERT_TRUE(run.Click("PlayButton"));
+         ASSERT_TRUE(run.Click("PauseButton"));
+         run.Step(20);
+         ASSERT_TRUE(run.Click("HomeButton"));
+     }},
     {"game over, revive offer",
      [](GameRun& run) {
          ASSERT_TRUE(run.Click("PlayButton"));
          run.score().Score(4321);
          run.game().GameOver();
+         ASSERT_TRUE(run.WaitForGameOverCard());
      }},
     {"game over, settled",
      [](GameRun& run) {
          ASSERT_TRUE(run.Click("PlayButton"));
          run.score().Score(4321);
          run.game().GameOver();
-         run.Step(10);
+         ASSERT_TRUE(run.WaitForGameOverCard());
          ASSERT_TRUE(run.Click("TapToContinueButton"));
      }},
 };

@@ -2,13 +2,17 @@
 // fails and works again, a file set aside at start, a saved game that could not be read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 
+#include "engine/Camera.h"
 #include "engine/DrawList.h"
 #include "engine/RectTransform.h"
 #include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
+#include "game/pieces/Hex.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/services/SaveNotice.h"
@@ -139,7 +143,7 @@ TEST(SaveNotice, AnUnreadableSaveIsToldAndTheGameIsNeverSaved) {
 
 // Two problems at once are told one after the other; the message draws over everything on the
 // canvas and takes no presses from the buttons under it.
-TEST(SaveNotice, MessagesQueueDrawOnTopAndLetPressesThrough) {
+TEST(SaveNotice, MessagesQueueDrawOnTopClearOfTheControls) {
     Device device;
     device.storage.primary = "not json";
     device.storage.backup = kBackupWith120Coins;
@@ -160,11 +164,14 @@ TEST(SaveNotice, MessagesQueueDrawOnTopAndLetPressesThrough) {
     EXPECT_EQ(text->text, SaveNotice::kSetAsideText);
     EXPECT_NE(std::get_if<engine::DrawSprite>(&frame.commands[frame.commands.size() - 2]), nullptr) << "its pill";
 
-    // The pause card's Home button lies under the message.
+    // The message lies clear of the pause card's buttons, which still take presses.
     const engine::Rect notice = run.engine().Find("SaveNotice")->GetComponent<engine::RectTransform>()->drawnRect;
-    const engine::Rect home = run.engine().Find("HomeButton")->GetComponent<engine::RectTransform>()->drawnRect;
-    ASSERT_TRUE(notice.Contains(home.center()));
+    for (const char* control : {"HomeButton", "ResumeButton", "ReplayButton", "CloseButton"}) {
+        const engine::Rect r = run.engine().Find(control)->GetComponent<engine::RectTransform>()->drawnRect;
+        EXPECT_FALSE(notice.Overlaps(r)) << control;
+    }
     ASSERT_TRUE(run.Click("HomeButton"));
+    ASSERT_TRUE(run.Click("LeaveYesButton"));
     EXPECT_TRUE(run.StepUntil([&] { return run.Shown("PlayButton"); }, 120)) << "the press reached the button";
 
     FramesUntilHidden(run);
@@ -190,6 +197,83 @@ TEST(SaveNotice, AnAnswerToAPressWaitsBehindAProblemWithTheSavedData) {
     EXPECT_NEAR(frames, kShowFrames - 32, 3) << "the problem's own time";
     EXPECT_EQ(Notice(run), tazzle::SocialManager::kNoLeaderboardText) << "right after it";
     EXPECT_NEAR(FramesUntilHidden(run), kShowFrames, 3) << "and for its own time";
+}
+
+// A message on every screen, at the three phone sizes: the pill covers none of the controls and
+// numbers in front of the player (over the game-over card it hid "Best Score" and RETRY), nor a
+// numbered tile on the board.
+TEST(SaveNotice, AMessageCoversNoControlAndNoNumberOnAnyScreen) {
+    struct View {
+        const char* what;
+        std::function<void(GameRun&)> open;
+        std::vector<const char*> keepClear;
+    } views[] = {
+        {"home", [](GameRun&) {},
+         {"Coins", "SettingsButton", "BestScore", "PlayButton", "CoinVideoButton", "RateButton", "LeaderboardButton",
+          "ShareButton", "HomeSkinButton"}},
+        {"play, with tiles low on the board",
+         [](GameRun& run) {
+             ASSERT_TRUE(run.Click("PlayButton"));
+             for (int x = 0; x < 7; ++x) run.Place(x, x % 2 == 0 ? 13 : 14, 2 + x % 3);
+         },
+         {"ScoreText", "Coins", "PauseButton", "SkinButton", "HammerButton", "UndoButton", "TrashButton"}},
+        {"pause",
+         [](GameRun& run) {
+             ASSERT_TRUE(run.Click("PlayButton"));
+             ASSERT_TRUE(run.Click("PauseButton"));
+         },
+         {"ResumeButton", "HomeButton", "ReplayButton", "PauseSettingsButton", "CloseButton", "Title"}},
+        {"game over, the revive offer",
+         [](GameRun& run) {
+             ASSERT_TRUE(run.Click("PlayButton"));
+             run.score().Score(4321);
+             run.game().GameOver();
+             ASSERT_TRUE(run.WaitForGameOverCard());
+         },
+         {"Score", "BestScore", "ReviveButton", "ReviveText", "Digit4", "TapText"}},
+        {"game over, settled",
+         [](GameRun& run) {
+             ASSERT_TRUE(run.Click("PlayButton"));
+             run.score().Score(4321);
+             run.game().GameOver();
+             ASSERT_TRUE(run.WaitForGameOverCard());
+             ASSERT_TRUE(run.Click("TapToContinueButton"));
+         },
+         {"Score", "BestScore", "RetryButton", "GameOverHomeButton", "LeaderboardButton", "ShareButton",
+          "RateButton"}},
+    };
+    const std::pair<int, int> sizes[] = {{540, 960}, {1080, 1920}, {1125, 2436}};
+    for (auto [w, h] : sizes) {
+        for (const View& view : views) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", " + view.what);
+            Device device;
+            GameRun run(device, 1, true, w, h);
+            view.open(run);
+            run.Step(30);
+            run.engine().Find("Notices")->GetComponent<SaveNotice>()->Post(SaveNotice::kSetAsideText);
+            run.Step(3);
+            ASSERT_EQ(Notice(run), SaveNotice::kSetAsideText);
+            run.engine().LayOutUiNow();
+            const engine::Rect pill = run.engine().Find("SaveNotice")->GetComponent<engine::RectTransform>()->drawnRect;
+            for (const char* name : view.keepClear) {
+                engine::GameObject* o = run.engine().Find(name);
+                ASSERT_NE(o, nullptr) << name;
+                EXPECT_FALSE(pill.Overlaps(o->GetComponent<engine::RectTransform>()->drawnRect)) << name;
+            }
+            if (std::string(view.what).rfind("play", 0) == 0) {
+                engine::Camera* camera = run.engine().mainCamera();
+                const float unitsPerPixel =
+                    run.engine().Find("Notices")->GetComponent<engine::RectTransform>()->drawnRect.height /
+                    static_cast<float>(h);
+                for (int x = 0; x < 7; ++x) {
+                    const tazzle::Hex* tile = run.board().GetHex(x, x % 2 == 0 ? 13 : 14);
+                    ASSERT_NE(tile, nullptr);
+                    const engine::Vector3 s = camera->WorldToScreenPoint(tile->transform()->position());
+                    EXPECT_FALSE(pill.Contains({s.x * unitsPerPixel, s.y * unitsPerPixel})) << "the tile at column " << x;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

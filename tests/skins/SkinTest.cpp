@@ -474,7 +474,7 @@ TEST(Skins, EveryScreenAndPopupFollowsASwitchWhateverWasShownBefore) {
     // Lost, with the revive offer and its countdown.
     run.score().Score(5000);
     run.game().GameOver();
-    run.Step(70);
+    ASSERT_TRUE(run.WaitForGameOverCard());
     ASSERT_TRUE(run.Shown("GameOverPanel"));
     switchAndCheck("the game-over screen counting down");
     ASSERT_TRUE(run.Click("TapToContinueButton"));
@@ -619,6 +619,8 @@ TEST(Skins, ARetryRebuildsTheSceneInTheChosenSkinAndLeavesNoElementBehind) {
         ASSERT_TRUE(run.Click("PauseButton"));
         run.Step(20);
         ASSERT_TRUE(run.Click("ReplayButton"));
+        run.Step(20);
+        ASSERT_TRUE(run.Click("LeaveYesButton"));
         run.Step(5);
         EXPECT_EQ(run.engine().SceneLoadCount(), 2);
         EXPECT_EQ(Skins().selectedSkinIndex, 1);

@@ -16,6 +16,7 @@
 #include "game/game/GameManager.h"
 #include "game/pieces/Hex.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/GameOverManager.h"
 #include "game/screens/PanelManager.h"
 #include "game/tutorial/TipController.h"
 
@@ -152,6 +153,16 @@ bool GameRun::Click(const std::string& controlName) {
     backend_.PointerUp(x, y);
     Step();
     return true;
+}
+
+bool GameRun::WaitForGameOverCard(int limit) {
+    return StepUntil(
+        [this] {
+            engine::GameObject* panel = engine_->Find("GameOverPanel");
+            auto* screen = panel != nullptr ? panel->GetComponent<tazzle::GameOverManager>() : nullptr;
+            return screen != nullptr && screen->TakesTaps();
+        },
+        limit);
 }
 
 void GameRun::PressKey(engine::KeyCode key) {

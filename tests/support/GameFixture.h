@@ -75,6 +75,8 @@ public:
     bool StepUntil(const std::function<bool()>& done, int limit = 600);
     // Presses and releases the middle of the named control, then lets a frame pass.
     bool Click(const std::string& controlName);
+    // Steps until the game-over screen's card has come in over the full board and takes taps.
+    bool WaitForGameOverCard(int limit = 180);
     // A key pressed between two frames, then a frame.
     void PressKey(engine::KeyCode key);
     void Background();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Animator.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -53,6 +54,7 @@ protected:
         return n;
     }
     std::string Hint() { return Tips()->animator->CurrentStateName(); }
+    float HintAlpha() { return Tips()->hintText->GetComponent<engine::ui::CanvasGroup>()->alpha; }
     void Drop() {
         run->DragFingerTo({1.925f, 0.2f});
         run->ReleaseAt({1.925f, 0.2f});
@@ -118,7 +120,7 @@ TEST_F(Tutorial, TheTapStagePassesWithATapOnThePieceOnlyAndHandsItOver) {
     EXPECT_EQ(piece->Action(), HexGroup::Actions::Rotate);
     EXPECT_TRUE(piece->GetComponent<HexGroupControl>()->enabled());
     run->Step(10);
-    EXPECT_EQ(Hint(), "Stopped");
+    EXPECT_EQ(Hint(), "TipMerge") << "the hand has gone; the merge stage's line has come";
     EXPECT_TRUE(hammer->GetComponent<engine::ui::Button>()->interactable) << "at once, not at the next drop";
 }
 
@@ -126,7 +128,7 @@ TEST_F(Tutorial, TheTapStagePassesWithATapOnThePieceOnlyAndHandsItOver) {
 TEST_F(Tutorial, TheMergeStageSlowsTheThirdMergeAndEndsAfterTheFifth) {
     Start(2);
     ASSERT_NE(Tips(), nullptr);
-    EXPECT_EQ(Hint(), "Stopped") << "no hand at this stage";
+    EXPECT_EQ(Hint(), "TipMerge") << "no hand at this stage, only its line";
     EXPECT_EQ(PiecesWaiting(), 1);
     const struct {
         int merges;
@@ -137,13 +139,26 @@ TEST_F(Tutorial, TheMergeStageSlowsTheThirdMergeAndEndsAfterTheFifth) {
         run->Step();
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), scale) << merges << " merges";
     }
+    run->Step(40);
+    EXPECT_EQ(Tips()->hintText->text, TipController::mergeHint) << "the slow motion comes explained";
+    EXPECT_EQ(HintAlpha(), 1.0f);
     run->board().mergeCount = 5;
     run->Step(5);
     EXPECT_EQ(Stored(), 2) << "not before 0.2 s";
     run->Step(15);
     EXPECT_EQ(Stored(), 3);
-    run->Step();
-    EXPECT_EQ(Tips(), nullptr) << "the hint layer is gone";
+    // The line fades out, to be seen going, before the layer goes.
+    float last = HintAlpha();
+    for (int frame = 0; frame < 20; ++frame) {
+        run->Step();
+        ASSERT_NE(Tips(), nullptr);
+        EXPECT_LE(HintAlpha(), last);
+        last = HintAlpha();
+    }
+    EXPECT_GT(last, 0.0f);
+    EXPECT_LT(last, 1.0f);
+    run->Step(static_cast<int>(TipController::endFadeSeconds * 60.0f));
+    EXPECT_EQ(Tips(), nullptr) << "the hint layer is gone once its line has faded";
     // From the next deal on, 4 and 5 come without the board holding them.
     run->board().Spawn(nullptr);
     const std::vector<int>& pool = run->board().availableHexNumbers;

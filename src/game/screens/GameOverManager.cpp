@@ -2,7 +2,13 @@
 
 #include <string>
 
+#include <algorithm>
+
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
+#include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/screens/GameOverLayout.h"
 #include "game/screens/InternetChecker.h"
@@ -31,28 +37,64 @@ bool GameOverManager::IsReviveOffered(bool reviveRequested, bool rewardLoaded, i
     return static_cast<double>(score) / static_cast<double>(bestScore24) >= reviveShare;
 }
 
+// What the game over decides is decided at once (the stores, the offer, the game over proper
+// when there is no offer), so a quit in the moment before the card loses nothing; only what the
+// player sees waits for the card.
 void GameOverManager::OnEnable() {
     for (const auto* o : {&tapToContinueButton, &reviveText, &reviveButton, &retryButton, &buttonBottom}) {
         SetShown(*o, false);
     }
     for (const auto& digit : numbers) SetShown(digit, false);
-    StartSequence(CountUp());
+    offered_ = false;
+    settled_ = false;
+    revealedAt_ = 1e300;
+    const long long moves = HexGridManager::Current() != nullptr
+                                ? static_cast<long long>(HexGridManager::Current()->Moves().size())
+                                : -1;
+    const bool sameBoardAgain = reviveAtMove_ >= 0 && moves == reviveAtMove_;
+    reviveAtMove_ = -1;
+    if (auto* group = GetComponent<engine::ui::CanvasGroup>()) {
+        group->alpha = 0.0f;
+        group->interactable = false;
+    }
     int score = scoreManager != nullptr ? scoreManager->Score() : 0;
     int best = scoreManager != nullptr ? scoreManager->GetBestScore() : 0;
     if (score > best) {
         scoreManager->StoreBestAndLastScore();
         best = score;
     }
-    if (engine::ui::Text* text = bestScoreText.get()) text->text = "Best Score " + std::to_string(best);
+    if (engine::ui::Text* text = bestScoreText.get()) {
+        text->text = "Best Score ";
+        text->text += std::to_string(best);
+    }
     bool requested = GameManager::Instance != nullptr && GameManager::Instance->IsReviveRequested();
     bool loaded = AdManager::Instance != nullptr && AdManager::Instance->IsRewardLoaded();
     int best24 = scoreManager != nullptr ? scoreManager->GetBestScore24() : 0;
-    if (IsReviveOffered(requested, loaded, score, best24)) {
+    offered_ = IsReviveOffered(requested, loaded, score, best24);
+    if (offered_) {
         ShowReviveOffer();
     } else {
         OnClickTapToContinueButton();
     }
     if (scoreManager != nullptr) scoreManager->StoreBestScore24();
+    StartSequence(Reveal(sameBoardAgain ? 0.0 : boardMomentSeconds));
+}
+
+// Real time, as the countdown: a game lost in the tutorial's slow motion shows its card as soon.
+engine::Sequence GameOverManager::Reveal(double moment) {
+    if (moment > 0.0) co_await engine::RealSeconds(moment);
+    // Pressable as soon as it can be seen (and never drawn greyed while it fades in).
+    auto* group = GetComponent<engine::ui::CanvasGroup>();
+    if (group != nullptr) group->interactable = true;
+    StartSequence(CountUp());
+    const double from = engine().time().realtimeSinceStartup;
+    for (double t = 0.0; t < 1.0;) {
+        t = std::min(1.0, (engine().time().realtimeSinceStartup - from) / fadeInSeconds);
+        if (group != nullptr) group->alpha = static_cast<float>(t);
+        if (t < 1.0) co_await engine::NextFrame();
+    }
+    revealedAt_ = engine().time().realtimeSinceStartup;
+    if (offered_ && !settled_) countdown_ = StartSequence(ReviveCountdown());
 }
 
 engine::Sequence GameOverManager::CountUp() {
@@ -77,7 +119,6 @@ void GameOverManager::ShowReviveOffer() {
     SetShown(reviveButton, true);
     SetShown(retryButton, false);
     SetShown(buttonBottom, false);
-    countdown_ = StartSequence(ReviveCountdown());
 }
 
 // Real time: the offer lasts five seconds however the game's time is scaled.
@@ -92,7 +133,18 @@ engine::Sequence GameOverManager::ReviveCountdown() {
     OnClickTapToContinueButton();
 }
 
+bool GameOverManager::TakesTaps() const {
+    return isActiveAndEnabled() && engine().time().realtimeSinceStartup >= revealedAt_ + tapGuardSeconds;
+}
+
+void GameOverManager::OnTapToContinue(const engine::ui::Button& tap) {
+    if (tap.pressBegan() < revealedAt_ + tapGuardSeconds) return;
+    OnClickTapToContinueButton();
+}
+
 void GameOverManager::OnClickTapToContinueButton() {
+    if (settled_) return;
+    settled_ = true;
     if (countdown_ != 0) {
         StopSequence(countdown_);
         countdown_ = 0;
@@ -123,6 +175,9 @@ void GameOverManager::OnClickReviveButton() {
     }
     // Hidden first: a video that fails at once must find the screen gone, so that the game
     // over that follows shows it anew, in its final state.
+    reviveAtMove_ = HexGridManager::Current() != nullptr
+                        ? static_cast<long long>(HexGridManager::Current()->Moves().size())
+                        : -1;
     gameObject()->SetActive(false);
     game->Revive(reviveSecondsLeft);
 }
@@ -141,6 +196,18 @@ void GameOverManager::OnClickShareButton() {
 
 void GameOverManager::OnClickRateButton() {
     if (socialManager != nullptr) socialManager->Rate();
+}
+
+// The game is over and stored as such: home is the home screen, as after the pause popup's home.
+void GameOverManager::OnClickHomeButton() {
+    if (GameManager::Instance != nullptr) GameManager::Instance->CallBackToMainMenuLocation();
+}
+
+// The back key on the settled screen goes home, unless a popup (a warning, the shop) is over it.
+void GameOverManager::Update() {
+    if (!settled_ || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (panelManager == nullptr || panelManager->IsAnyPopupShown()) return;
+    OnClickHomeButton();
 }
 
 void GameOverManager::OnReviveCountdownAnimationFinished() {

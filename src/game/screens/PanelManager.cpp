@@ -1,6 +1,9 @@
 #include "game/screens/PanelManager.h"
 
+#include <algorithm>
+
 #include "engine/Animator.h"
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "game/game/GameManager.h"
 #include "game/screens/WarningPanel.h"
@@ -24,17 +27,53 @@ void PanelManager::Close(const Ref<GameObject>& panel) { StartSequence(CloseSequ
 engine::Sequence PanelManager::CloseSequence(Ref<GameObject> panel) {
     if (GameObject* p = panel.get()) {
         if (auto* animator = p->GetComponent<engine::Animator>()) animator->SetTrigger("Close");
+        closing_.emplace_back(p);
     }
     co_await engine::Seconds(0.1);
     Hide(panel);
+    std::erase_if(closing_, [&](const Ref<GameObject>& c) { return c.get() == nullptr || c.get() == panel.get(); });
+}
+
+bool PanelManager::IsClosing(const GameObject* panel) const {
+    return std::any_of(closing_.begin(), closing_.end(), [&](const Ref<GameObject>& c) { return c.get() == panel; });
+}
+
+// A popup opened over another hides the one beneath (its card and its veil) rather than let its
+// title and buttons show through around the smaller card: the player sees one question at a
+// time. The one beneath comes back as soon as the one over it starts to close. Run after every
+// step of the frame, so a popup shown or closed anywhere in it is stacked before it is drawn.
+engine::Sequence PanelManager::Restack() {
+    for (;;) {
+        std::vector<GameObject*> shown;
+        for (const auto* list : {&popups, &otherPopups}) {
+            for (const auto& popup : *list) {
+                GameObject* p = popup.get();
+                if (p != nullptr && p->activeInHierarchy()) shown.push_back(p);
+            }
+        }
+        for (GameObject* p : shown) {
+            auto* group = p->GetComponent<engine::ui::CanvasGroup>();
+            if (group == nullptr) continue;
+            const int at = p->transform().GetSiblingIndex();
+            const bool covered = std::any_of(shown.begin(), shown.end(), [&](GameObject* over) {
+                return over != p && over->transform().parent() == p->transform().parent() &&
+                       over->transform().GetSiblingIndex() > at && !IsClosing(over);
+            });
+            group->alpha = covered ? 0.0f : 1.0f;
+        }
+        co_await engine::NextFrame();
+    }
 }
 
 void PanelManager::Start() {
-    popups = {warningPanel, dailyBonusPanel, welcomeBack, settingsPanel, pausePanel, shopPanel};
+    StartSequence(Restack());
+    // The question to leave a game sits over the pause popup that asked it, so it comes first.
+    popups = {warningPanel, dailyBonusPanel, welcomeBack, leaveGamePanel, settingsPanel, pausePanel, shopPanel};
 }
 
 void PanelManager::CloseAllPanel() {
-    for (const auto* panel : {&homePanel, &hudPanel, &gameOverPanel, &settingsPanel, &shopPanel, &pausePanel}) {
+    for (const auto* panel :
+         {&homePanel, &hudPanel, &gameOverPanel, &settingsPanel, &shopPanel, &pausePanel, &leaveGamePanel}) {
         Hide(*panel);
     }
 }
@@ -53,7 +92,13 @@ void PanelManager::ShowGameOverPanel() { Show(gameOverPanel); }
 void PanelManager::ShowSettingsPanel() { Show(settingsPanel); }
 void PanelManager::CloseSettingsPanel() { Close(settingsPanel); }
 void PanelManager::ShowPausePanel() { Show(pausePanel); }
-void PanelManager::ClosePausePanel() { Close(pausePanel); }
+// The question to leave belongs to the pause popup: whatever resumes the game takes it too.
+void PanelManager::ClosePausePanel() {
+    Close(pausePanel);
+    if (IsShown(leaveGamePanel)) Close(leaveGamePanel);
+}
+void PanelManager::ShowLeaveGamePanel() { Show(leaveGamePanel); }
+void PanelManager::CloseLeaveGamePanel() { Close(leaveGamePanel); }
 void PanelManager::ShowWelcomeBack() { Show(welcomeBack); }
 
 void PanelManager::CloseWelcomeBack() {

@@ -23,6 +23,7 @@ public:
     engine::Ref<engine::GameObject> welcomeBack;
     engine::Ref<engine::GameObject> warningPanel;
     engine::Ref<engine::GameObject> dailyBonusPanel;
+    engine::Ref<engine::GameObject> leaveGamePanel;  // asks before the pause popup leaves a game
     // Topmost first.
     std::vector<engine::Ref<engine::GameObject>> popups;
     // Popups that show and hide themselves (not through this manager) but still sit over the
@@ -39,6 +40,8 @@ public:
     void CloseSettingsPanel();
     void ShowPausePanel();
     void ClosePausePanel();
+    void ShowLeaveGamePanel();
+    void CloseLeaveGamePanel();
     void ShowWelcomeBack();
     void CloseWelcomeBack();
     void ShowDailyBonusPanel();
@@ -59,6 +62,10 @@ private:
     void Close(const engine::Ref<engine::GameObject>& panel);
     engine::Sequence CloseSequence(engine::Ref<engine::GameObject> panel);
     static bool IsShown(const engine::Ref<engine::GameObject>& panel);
+    bool IsClosing(const engine::GameObject* panel) const;
+    engine::Sequence Restack();
+
+    std::vector<engine::Ref<engine::GameObject>> closing_;
 
     // What the shop and the warning found when they opened, to give back when they close.
     GameManager::States shopFoundState_ = GameManager::States::Start;

@@ -3,10 +3,22 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "game/game/GameManager.h"
+#include "game/screens/LeaveGamePanel.h"
 #include "game/screens/PanelManager.h"
 #include "game/scoring/ScoreManager.h"
 
 namespace tazzle {
+
+namespace {
+
+LeaveGamePanel* LeaveQuestion() {
+    GameManager* game = GameManager::Instance;
+    if (game == nullptr || game->PanelMngr() == nullptr) return nullptr;
+    engine::GameObject* panel = game->PanelMngr()->leaveGamePanel.get();
+    return panel != nullptr ? panel->GetComponent<LeaveGamePanel>() : nullptr;
+}
+
+}  // namespace
 
 void PausePanel::OnClikResumeButton() {
     if (GameManager::Instance != nullptr) GameManager::Instance->Unpause();
@@ -21,13 +33,21 @@ void PausePanel::OnClikSettingsButton() {
 }
 
 void PausePanel::OnClickHomeButton() {
+    if (auto* ask = LeaveQuestion()) ask->Ask(LeaveGamePanel::Leaving::Home);
+}
+
+void PausePanel::OnClickReplayButton() {
+    if (auto* ask = LeaveQuestion()) ask->Ask(LeaveGamePanel::Leaving::Replay);
+}
+
+void PausePanel::LeaveForHome() {
     GameManager* game = GameManager::Instance;
     if (game == nullptr) return;
     if (game->ScoreMngr() != nullptr) game->ScoreMngr()->StoreBestAndLastScore();
     game->CallBackToMainMenuLocation();
 }
 
-void PausePanel::OnClickReplayButton() {
+void PausePanel::LeaveForReplay() {
     GameManager* game = GameManager::Instance;
     if (game == nullptr) return;
     if (game->ScoreMngr() != nullptr) game->ScoreMngr()->StoreBestAndLastScore();

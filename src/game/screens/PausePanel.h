@@ -1,4 +1,4 @@
-// The pause popup: resume, close, home, replay and settings.
+// The pause popup: resume, close, home, replay and settings. Home and replay ask first.
 #pragma once
 
 #include "engine/Component.h"
@@ -12,6 +12,9 @@ public:
     void OnClikSettingsButton();
     void OnClickHomeButton();
     void OnClickReplayButton();
+    // What home and replay do once the player has said they want to leave the game.
+    static void LeaveForHome();
+    static void LeaveForReplay();
     void OnEnable() override;
     void Update() override;
 

@@ -34,15 +34,24 @@ public:
 
     // The message on screen now; empty when none is.
     std::string Shown() const;
+
+    // Where the pill goes when nothing is in its way, above the power-up bar (canvas units from
+    // the bottom to its middle).
+    static constexpr float kPreferredY = 660.0f;
+    // Kept from the screen's edges.
+    static constexpr float kMargin = 24.0f;
     static const char* TextFor(engine::PrefsNotice notice);
 
 private:
     void Show(const std::string& text, bool answer);
     void Hide();
+    // Moves the pill to where it covers the least of what the player reads or presses.
+    void Place();
 
     // Real time, so that a paused game (time scale 0) does not keep the message up for ever.
     double hideAt_ = 0.0;
     bool showingAnswer_ = false;
+    bool placed_ = false;
     std::string waitingAnswer_;
 };
 

@@ -216,6 +216,13 @@ void TipController::Update() {
         }
     }
 
+    // The merge stage comes once the piece has been turned, whichever game it falls in.
+    // (Once the tap stage's hand has gone, so the two never fight over the line.)
+    if (!mergeHintShown_ && IsTip2Completed() && !tip2HexGroup && !checkingDrop_ && a != nullptr &&
+        a->CurrentStateName() == "Stopped") {
+        ShowMergeHint();
+    }
+
     HexGridManager* board = hexGridManager.get();
     const int merges = board != nullptr ? board->MergeCount() : 0;
     if (merges < slowMotionMerge) return;
@@ -231,9 +238,17 @@ void TipController::Update() {
     }
 }
 
+void TipController::ShowMergeHint() {
+    mergeHintShown_ = true;
+    if (engine::ui::Text* text = hintText.get()) text->text = mergeHint;
+    if (engine::Animator* a = animator.get()) a->SetTrigger("TipMerge");
+}
+
+// Stored as done at once; the line fades out before the layer goes, so the end is seen.
 void TipController::Finish() {
     ChangeTipStatus(TipStatus::Tip3Completed);
-    engine().Destroy(gameObject());
+    if (engine::Animator* a = animator.get()) a->SetTrigger("TipDone");
+    Invoke("Finished", endFadeSeconds, [this] { engine().Destroy(gameObject()); });
 }
 
 // After a release in the drag stage: did it send the given piece up into the board? If so, a

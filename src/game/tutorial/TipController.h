@@ -28,6 +28,10 @@ public:
     static constexpr float mergeSlowMotion = 0.6f;
     static constexpr int slowMotionMerge = 3;  // from this merge to the next
     static constexpr int mergesToFinish = 5;
+    // The merge stage's line, under the waiting piece as the first two stages' are.
+    static constexpr const char* mergeHint = "Join 3 equal numbers to merge them";
+    // The line fades this long (game time) when the tutorial is done, before the layer goes.
+    static constexpr float endFadeSeconds = 0.8f;
 
     static bool IsTip1Completed();
     static bool IsTip2Completed();
@@ -69,6 +73,7 @@ private:
     static void ChangeTipStatus(TipStatus newStatus);
     void ShowTip1();
     void ShowTip2();
+    void ShowMergeHint();
     void Finish();
     void PlaceHintLayer();
     engine::Sequence IsSuccesTip1();
@@ -82,6 +87,7 @@ private:
     bool rampRunning_ = false;
     bool slowedTime_ = false;
     bool finishing_ = false;
+    bool mergeHintShown_ = false;
 };
 
 }  // namespace tazzle
