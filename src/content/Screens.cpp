@@ -242,7 +242,7 @@ void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameO
 }
 
 // The surprise box hangs under the right end of the coin counter, beside the board's edge:
-// a faint box, and the lit one inside a mask that rises as the box fills.
+// the box in grey, and the lit one inside a mask that rises over it as the box fills.
 constexpr float kGiftScale = 0.83f;  // the box is drawn 140 units tall, the mask's travel
 
 void BuildSurpriseBox(Engine& e, GameObject* header) {
@@ -253,7 +253,7 @@ void BuildSurpriseBox(Engine& e, GameObject* header) {
     ui::AddImage(o, "", Color::clear());
     ui::AddButton(o, [box] { box->ClickSurpriseBox(); });
     GameObject* base = ui::Fill(e, &o->transform(), "Base");
-    ui::AddImage(base, ImageType::GiftBox, Color(1.0f, 1.0f, 1.0f, 0.3f))->raycastTarget = false;
+    ui::AddImage(base, ImageType::EmptyGiftBox)->raycastTarget = false;
     GameObject* mask = ui::Box(e, &o->transform(), "Mask", kCenter, {0.0f, -size}, {size, size});
     mask->AddComponent<engine::ui::RectMask>();
     GameObject* lit = ui::Box(e, &mask->transform(), "Lit", kCenter, {0.0f, size}, {size, size});

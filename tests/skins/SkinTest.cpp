@@ -204,7 +204,8 @@ std::vector<KindCase> ImageCases() {
             {"CloseIcon", 40, nullptr, &SkinData::closeIconColor},
             {"CoinPlus", 41, nullptr, &SkinData::coinTextColor},
             {"PowerUpQtyIcon", 42, nullptr, &SkinData::powerUpQtyTextColor},
-            {"TutorialHand", 43, &SkinData::tutorialHand, nullptr}};
+            {"TutorialHand", 43, &SkinData::tutorialHand, nullptr},
+            {"EmptyGiftBox", 44, &SkinData::emptyGiftBox, nullptr}};
 }
 
 std::vector<KindCase> SpriteCases() {
