@@ -222,6 +222,41 @@ TEST_P(CounterFit, EveryNumberStaysInItsShapeInAGameAndOnTheHomeScreen) {
 
 INSTANTIATE_TEST_SUITE_P(UpToTheLargest, CounterFit, ::testing::ValuesIn(kTable));
 
+// The numbers change while the player plays: strike after strike the hammer's price doubles
+// past what its badge holds whole and the balance falls back under 10K, and each time both
+// are written anew inside their shapes.
+TEST(CounterFitInPlay, StrikeAfterStrikeThePriceAndTheBalanceStayInTheirShapes) {
+    Device device;
+    testing_support::StoredGameInProgress(
+        device, testing_support::BoardText({{1, 14, 1}, {3, 14, 2}, {5, 14, 1}}), "1,2,3",
+        [](engine::PrefsStore& p) {
+            p.SetInt(keys::Coin, 12'000);
+            p.SetInt(keys::HammerPrice, 640);
+        });
+    GameRun run(device, 1, true, 540, 960);
+    ASSERT_TRUE(run.Click("ResumeButton"));
+    run.Step(20);  // the popup has gone
+    Screen screen(run);
+    if (!screen.HasFont()) GTEST_SKIP() << "no font on this machine";
+    GameObject* hammer = run.engine().Find("HammerButton");
+    GameObject* pill = Child(run.engine().Find("Header"), "Coins");
+    struct After {
+        int x;
+        const char* price;
+        const char* coins;
+    } strikes[] = {{1, "1.2K", "11.3K"}, {3, "2.5K", "10K"}, {5, "5.1K", "7520"}};
+    for (const After& strike : strikes) {
+        SCOPED_TRACE(strike.price);
+        ASSERT_TRUE(run.Click("HammerButton"));
+        run.TapAt(tazzle::HexGridManager::GetPosition(tazzle::HexGridPos(strike.x, 14)));
+        run.Step(120);  // the swing, the rise, the settle
+        EXPECT_EQ(Child(Child(hammer, "Badge"), "Price")->GetComponent<engine::ui::Text>()->text, strike.price);
+        EXPECT_EQ(Child(pill, "CoinText")->GetComponent<engine::ui::Text>()->text, strike.coins);
+        ExpectOnBadge(screen, hammer, "the hammer's price");
+        ExpectInsidePill(screen, pill, "the header's coins");
+    }
+}
+
 // What a counter writes: whole while it has room, then cut (never rounded up) to the room
 // there is, with the letter of its thousands.
 TEST(CounterText, WritesWholeNumbersWhileThereIsRoomAndCutsTheRest) {
