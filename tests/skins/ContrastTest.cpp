@@ -17,7 +17,6 @@
 #include "engine/Engine.h"
 #include "engine/RectTransform.h"
 #include "engine/UiImage.h"
-#include "game/board/HexGridManager.h"
 #include "game/game/GameManager.h"
 #include "game/model/SavedGame.h"
 #include "game/rewards/SurpriseBoxController.h"
