@@ -54,6 +54,10 @@ std::string FrameStats::WallLine() const {
     return line;
 }
 
+double FrameStats::WallPercentileMs(double p) const { return Percentile(wall_, p); }
+
+double FrameStats::WallMaxMs() const { return wall_.empty() ? 0.0 : *std::max_element(wall_.begin(), wall_.end()); }
+
 double FrameStats::MaxMs() const {
     return samples_.empty() ? 0.0 : *std::max_element(samples_.begin(), samples_.end());
 }

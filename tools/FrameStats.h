@@ -30,6 +30,9 @@ public:
     double AtMs(size_t i) const { return i < samples_.size() ? samples_[i] : 0.0; }
     double LastMs() const { return samples_.empty() ? 0.0 : samples_.back(); }
     size_t CountOverMs(double ms) const;
+    // The same of the wall-clock times.
+    double WallPercentileMs(double p) const;
+    double WallMaxMs() const;
     // "frames=N p50_ms=A p99_ms=B max_ms=C", of CPU time
     std::string Line() const;
     // The same of the wall-clock time of the frames Step timed, which also counts the time

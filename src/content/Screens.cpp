@@ -79,8 +79,11 @@ CoinCounter CoinPill(Engine& e, engine::Transform* parent, Vector2 anchor, Vecto
     ui::AddImage(icon, ImageType::CoinIcon)->raycastTarget = false;
     GameObject* plus = ui::Box(e, &pill->transform(), "Plus", {1.0f, 0.5f}, {-42.0f, 0.0f}, {52.0f, 52.0f});
     ui::AddImage(plus, "ui_icon_plus", ImageType::CoinPlus)->raycastTarget = false;
-    GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 90.0f});
-    return {ui::AddText(label, "0", 56.0f, TextTypes::CoinText), icon};
+    // The number has the room between the coin and the plus; a wide one is drawn smaller.
+    GameObject* label = ui::Box(e, &pill->transform(), "CoinText", {0.0f, 0.5f}, {164.0f, 0.0f}, {128.0f, 90.0f});
+    engine::ui::Text* text = ui::AddText(label, "0", 56.0f, TextTypes::CoinText);
+    text->shrinkToFit = true;
+    return {text, icon};
 }
 
 engine::Template CoinFlightTemplate() {
@@ -242,7 +245,7 @@ void BuildUndo(Engine& e, GameObject* /*hud*/, engine::ui::Button* button, GameO
 }
 
 // The surprise box hangs under the right end of the coin counter, beside the board's edge:
-// a faint box, and the lit one inside a mask that rises as the box fills.
+// the box in grey, and the lit one inside a mask that rises over it as the box fills.
 constexpr float kGiftScale = 0.83f;  // the box is drawn 140 units tall, the mask's travel
 
 void BuildSurpriseBox(Engine& e, GameObject* header) {
@@ -253,7 +256,7 @@ void BuildSurpriseBox(Engine& e, GameObject* header) {
     ui::AddImage(o, "", Color::clear());
     ui::AddButton(o, [box] { box->ClickSurpriseBox(); });
     GameObject* base = ui::Fill(e, &o->transform(), "Base");
-    ui::AddImage(base, ImageType::GiftBox, Color(1.0f, 1.0f, 1.0f, 0.3f))->raycastTarget = false;
+    ui::AddImage(base, ImageType::EmptyGiftBox)->raycastTarget = false;
     GameObject* mask = ui::Box(e, &o->transform(), "Mask", kCenter, {0.0f, -size}, {size, size});
     mask->AddComponent<engine::ui::RectMask>();
     GameObject* lit = ui::Box(e, &mask->transform(), "Lit", kCenter, {0.0f, size}, {size, size});
@@ -270,8 +273,11 @@ GameObject* BuildHud(Engine& e, GameObject* canvas) {
     auto* actions = hud->AddComponent<tazzle::HUD>();
 
     GameObject* header = ui::Box(e, &hud->transform(), "Header", kCenter, {0.0f, 860.0f}, {1080.0f, 180.0f});
-    GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {520.0f, 170.0f});
-    canvas->GetComponent<tazzle::ScoreManager>()->scoreText = ui::AddText(score, "0", 120.0f, TextTypes::GameplayText);
+    // Centred, as wide as the room between the skin button and the coin counter allows.
+    GameObject* score = ui::Box(e, &header->transform(), "ScoreText", kCenter, {0.0f, 0.0f}, {400.0f, 170.0f});
+    engine::ui::Text* scoreText = ui::AddText(score, "0", 120.0f, TextTypes::GameplayText);
+    scoreText->shrinkToFit = true;  // a long score stays clear of the buttons and the coin counter
+    canvas->GetComponent<tazzle::ScoreManager>()->scoreText = scoreText;
     ui::IconButton(e, &header->transform(), "PauseButton", {0.0f, 0.5f}, {100.0f, 0.0f}, 130.0f, ImageType::RoundButton,
                    "ui_icon_pause", [actions] { actions->OnClickPauseButton(); });
     ui::IconButton(e, &header->transform(), "SkinButton", {0.0f, 0.5f}, {245.0f, 0.0f}, 110.0f,
@@ -299,8 +305,10 @@ GameObject* BuildHud(Engine& e, GameObject* canvas) {
             ui::IconButton(e, &footer->transform(), p.name, kCenter, p.at, 150.0f, ImageType::RoundButton, p.icon, {});
         GameObject* badge = ui::Box(e, b->transform(), "Badge", {1.0f, 1.0f}, {-18.0f, -18.0f}, {64.0f, 64.0f});
         ui::AddImage(badge, "ui_badge", ImageType::PowerUpQtyBg)->raycastTarget = false;
-        GameObject* price = ui::Fill(e, &badge->transform(), "Price");
+        // The widest line that stays on the badge's disc at the digits' height.
+        GameObject* price = ui::Box(e, &badge->transform(), "Price", kCenter, {0.0f, 1.0f}, {50.0f, 64.0f});
         engine::ui::Text* priceText = ui::AddText(price, p.price, 34.0f, TextTypes::PowerUpQtyText);
+        priceText->shrinkToFit = true;
         p.build(e, hud, b, badge, priceText);
     }
     auto* layout = hud->AddComponent<tazzle::HUDLayout>();
@@ -385,9 +393,13 @@ GameObject* BuildGameOver(Engine& e, GameObject* canvas) {
     ui::AddImage(card, ImageType::Card)->raycastTarget = false;
     TitleRibbon(e, card, "GAME OVER", 80.0f);
     GameObject* score = ui::Box(e, &card->transform(), "Score", kTop, {0.0f, -300.0f}, {800.0f, 220.0f});
-    manager->scoreText = ui::AddText(score, "0", 170.0f, TextTypes::GameOverScoreText);
+    engine::ui::Text* scoreText = ui::AddText(score, "0", 170.0f, TextTypes::GameOverScoreText);
+    scoreText->shrinkToFit = true;  // a score of ten digits stays on the card
+    manager->scoreText = scoreText;
     GameObject* best = ui::Box(e, &card->transform(), "BestScore", kTop, {0.0f, -460.0f}, {800.0f, 90.0f});
-    manager->bestScoreText = ui::AddText(best, "Best Score 0", 60.0f, TextTypes::BestScoreText);
+    engine::ui::Text* bestText = ui::AddText(best, "Best Score 0", 60.0f, TextTypes::BestScoreText);
+    bestText->shrinkToFit = true;
+    manager->bestScoreText = bestText;
 
     GameObject* reviveText = ui::Box(e, &card->transform(), "ReviveText", kTop, {0.0f, -600.0f}, {860.0f, 90.0f});
     ui::AddText(reviveText, "Continue?", 64.0f, TextTypes::PanelText);

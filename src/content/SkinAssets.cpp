@@ -57,7 +57,9 @@ SkinData FromPalette(const SkinPalette& p) {
     s.videoButtonTextColor = p.reviveText;
     s.pillTextColor = p.pillText;
     s.comboOutlineColor = p.comboOutline;
-    s.closeIconColor = p.gameplayText;
+    // White on the round button, as every other glyph there; the text colour is too dark on the
+    // day skin's button to be found.
+    s.closeIconColor = engine::Color::white();
     s.hexColorBomb = p.TileColor(kBombNumber);
     s.roundButton = "ui_button_round";
     s.wideButton = "ui_button_wide";
@@ -68,6 +70,7 @@ SkinData FromPalette(const SkinPalette& p) {
     s.ribbon = "ui_ribbon";
     s.coinIcon = "ui_icon_coin";
     s.giftBox = "ui_gift_box";
+    s.emptyGiftBox = "ui_gift_box_empty";
     s.prizeCard = "ui_prize_card";
     s.boxOpen = "ui_box_open";
     s.boxOpenWithCard = "ui_box_open_card";

@@ -413,6 +413,31 @@ TEST(SpriteResampler, ACopyAtItsOwnSizeIsTheRegionPremultiplied) {
     EXPECT_EQ(out[3], Premultiplied(120, 120, 200, 128));
 }
 
+// A skin switch forgets the sheet and sets the other skin's, of the same size: its texels go
+// where the old ones were, so the switch's frame faults in no fresh memory for them, and what
+// is drawn is the new sheet's.
+TEST(SpriteResampler, ASheetSetInPlaceOfOneOfItsSizeTakesItsMemory) {
+    SpriteResampler resampler;
+    resampler.SetSheet(1, Sheet(64, 64, [](int, int) { return std::array<int, 4>{255, 0, 0, 255}; }));
+    const std::uint32_t* day = resampler.Texels(1);
+    ASSERT_NE(day, nullptr);
+    resampler.ForgetSheet(1);  // as the backend does before it sets the new one
+    EXPECT_FALSE(resampler.HasSheet(1));
+    // Memory the frame asks for meanwhile (the new sheet's own pixels, for one) does not take it.
+    std::vector<std::uint32_t> meanwhile(64 * 64, 1u);
+    resampler.SetSheet(1, Sheet(64, 64, [](int, int) { return std::array<int, 4>{0, 0, 255, 255}; }));
+    EXPECT_EQ(resampler.Texels(1), day);
+    EXPECT_NE(meanwhile.data(), day);
+    std::vector<std::uint32_t> out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(resampler.Render(SpriteKey{1, 0, 0, 64, 64, 64, 64, 0.0f, false}, out, w, h));
+    EXPECT_EQ(out[0], Premultiplied(0, 0, 255, 255));
+    EXPECT_EQ(out.back(), Premultiplied(0, 0, 255, 255));
+    // A sheet that cannot be taken leaves none behind, and nothing held for the next.
+    resampler.SetSheet(1, engine::Atlas{});
+    EXPECT_EQ(resampler.Texels(1), nullptr);
+}
+
 TEST(SpriteResampler, EveryAlphaIsPremultipliedWithOneRounding) {
     // Every alpha with colours across the range, on a sheet whose texel count leaves some
     // over after the four-at-a-time steps.

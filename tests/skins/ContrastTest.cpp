@@ -1,16 +1,30 @@
 // Every text the screens show, in both skins, against what lies behind it: WCAG contrast of at
 // least 4.5 : 1 for texts and 3 : 1 for the numbers on the tiles. The backgrounds are the
 // skin's colours and, where a text sits on a sprite, the sheet's own pixels under its label.
+// Every icon a player must find, as the real screens draw it, stands out 3 : 1 from the
+// pixels behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "content/SkinAssets.h"
 #include "content/art/ArtAtlas.h"
 #include "content/art/SkinPalette.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/RectTransform.h"
+#include "engine/UiImage.h"
+#include "game/game/GameManager.h"
+#include "game/model/SavedGame.h"
+#include "game/rewards/SurpriseBoxController.h"
+#include "game/screens/PanelManager.h"
+#include "game/screens/WarningPanel.h"
 #include "game/skins/SkinData.h"
+#include "game/skins/SkinManager.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -19,6 +33,7 @@ using tazzle::SkinData;
 
 constexpr float kText = 4.5f;
 constexpr float kTileNumber = 3.0f;
+constexpr float kIcon = 3.0f;
 
 // Straight `over` laid on opaque `under`.
 Color Over(Color under, Color over) {
@@ -205,6 +220,140 @@ TEST_F(Contrast, TheBackgroundsOfTheTableAreWhatTheSheetPaints) {
                               std::abs(sheet.rgba[i + 1] / 255.0f - want.g) +
                               std::abs(sheet.rgba[i + 2] / 255.0f - want.b);
             EXPECT_LT(off, 0.12f);
+        }
+    }
+}
+
+// ---- icons ---------------------------------------------------------------------------------
+
+// The pictures a player looks for to act: every glyph (the header's, the home screen's, the
+// power-ups', the popups'), and the surprise box, empty, filling and full.
+bool IsIcon(const std::string& sprite) {
+    return sprite.rfind("ui_icon_", 0) == 0 || sprite.rfind("ui_gift_box", 0) == 0;
+}
+
+// A colour of a picture in the sheet, read at a point of the canvas (units, origin bottom left)
+// through the rectangle it was drawn in; clear outside it.
+Color SheetPixel(const engine::Atlas& sheet, const engine::ui::Image& image, engine::Vector2 at) {
+    const engine::Rect& r = image.GetComponent<engine::RectTransform>()->drawnRect;
+    if (image.sprite == nullptr) return r.Contains(at) ? image.color : Color::clear();
+    const engine::AtlasRegion* region = sheet.Find(image.sprite->name);
+    if (region == nullptr || !r.Contains(at)) return Color::clear();
+    const float u = (at.x - r.x) / r.width, v = (r.y + r.height - at.y) / r.height;
+    const int x = region->x + std::min(region->w - 1, static_cast<int>(u * static_cast<float>(region->w)));
+    const int y = region->y + std::min(region->h - 1, static_cast<int>(v * static_cast<float>(region->h)));
+    const std::size_t i = (static_cast<std::size_t>(y) * sheet.width + x) * 4;
+    return {sheet.rgba[i] / 255.0f * image.color.r, sheet.rgba[i + 1] / 255.0f * image.color.g,
+            sheet.rgba[i + 2] / 255.0f * image.color.b, sheet.rgba[i + 3] / 255.0f * image.color.a};
+}
+
+// What the screen shows at `at` under `o`: the pictures of its parents, each over the next one
+// up, over the camera's background.
+Color Behind(const engine::Atlas& sheet, const engine::GameObject* o, engine::Vector2 at, Color screen) {
+    std::vector<const engine::ui::Image*> layers;
+    for (const engine::Transform* t = o->transform().parent(); t != nullptr; t = t->parent()) {
+        if (const auto* image = t->gameObject()->GetComponent<engine::ui::Image>()) layers.push_back(image);
+    }
+    Color c = screen;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) c = Over(c, SheetPixel(sheet, **it, at));
+    return c;
+}
+
+// An icon is found by its shape: the share of its outline (its solid pixels next to where it
+// ends, its antialiased rim and soft shadow left out) that stands out 3 : 1 from what lies
+// right behind each.
+float OutlineThatStandsOut(const engine::Atlas& sheet, const engine::ui::Image& icon, Color screen) {
+    const engine::AtlasRegion* region = sheet.Find(icon.sprite->name);
+    if (region == nullptr) return 0.0f;
+    auto alpha = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= region->w || y >= region->h) return 0;
+        return sheet.rgba[(static_cast<std::size_t>(region->y + y) * sheet.width + region->x + x) * 4 + 3];
+    };
+    const engine::Rect& r = icon.GetComponent<engine::RectTransform>()->drawnRect;
+    int outline = 0, standing = 0;
+    for (int y = 0; y < region->h; ++y) {
+        for (int x = 0; x < region->w; ++x) {
+            if (alpha(x, y) < 230) continue;
+            constexpr int kReach = 2;  // sheet pixels: the band along the edge
+            if (alpha(x - kReach, y) >= 128 && alpha(x + kReach, y) >= 128 && alpha(x, y - kReach) >= 128 &&
+                alpha(x, y + kReach) >= 128) {
+                continue;
+            }
+            const engine::Vector2 at{
+                r.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(region->w) * r.width,
+                r.y + r.height - (static_cast<float>(y) + 0.5f) / static_cast<float>(region->h) * r.height};
+            const Color under = Behind(sheet, icon.gameObject(), at, screen);
+            ++outline;
+            if (content::ContrastRatio(Over(under, SheetPixel(sheet, icon, at)), under) >= kIcon) ++standing;
+        }
+    }
+    return outline > 0 ? static_cast<float>(standing) / static_cast<float>(outline) : 0.0f;
+}
+
+struct IconView {
+    const char* what;
+    bool inGame;  // from a game in progress, resumed; else from the home screen
+    std::function<void(testing_support::GameRun&)> open;
+};
+
+tazzle::SurpriseBoxController& Box(testing_support::GameRun& run) {
+    return *run.engine().Find("Canvas")->GetComponentInChildren<tazzle::SurpriseBoxController>();
+}
+
+const IconView kIconViews[] = {
+    {"home", false, [](testing_support::GameRun&) {}},
+    {"settings", false, [](testing_support::GameRun& run) { ASSERT_TRUE(run.Click("SettingsButton")); }},
+    {"in play, the box empty", true, [](testing_support::GameRun&) {}},
+    {"in play, the box half full", true, [](testing_support::GameRun& run) { Box(run).Refresh(250); }},
+    {"in play, the box full", true, [](testing_support::GameRun& run) { Box(run).Refresh(500); }},
+    {"pause", true, [](testing_support::GameRun& run) { ASSERT_TRUE(run.Click("PauseButton")); }},
+    {"no internet", true,
+     [](testing_support::GameRun& run) { run.panels().ShowWarningPanel(tazzle::WarningTypes::NoInternet); }},
+    {"game over", true, [](testing_support::GameRun& run) { run.game().GameOver(); }},
+};
+
+TEST(IconContrast, EveryIconStandsOutFromWhatLiesBehindItInBothSkins) {
+    for (int s = 0; s < content::kSkinCount; ++s) {
+        const engine::Atlas sheet = content::BuildArtAtlas(content::Skin(s), {89.0f, 0.5f});
+        for (const IconView& view : kIconViews) {
+            SCOPED_TRACE(std::string(content::Skin(s).name) + ", " + view.what);
+            testing_support::Device device;
+            // A game to resume has a tile on the board, so that the power-ups can be pressed, and
+            // undo charges, so that the undo shows its stock.
+            auto stored = [s](engine::PrefsStore& p) {
+                p.SetInt(tazzle::SkinManager::PrefsSelectedSkinIndex, s);
+                p.SetInt(tazzle::model::Keys::UndoStock, 2);
+            };
+            if (view.inGame) {
+                testing_support::StoredGameInProgress(device, testing_support::BoardText({{3, 14, 1}}), "1,2,3",
+                                                      stored);
+            } else {
+                testing_support::Stored(device, stored);
+            }
+            testing_support::GameRun run(device, 1, true, 540, 960);
+            if (view.inGame) {
+                ASSERT_TRUE(run.Click("ResumeButton"));
+            }
+            view.open(run);
+            run.Step(40);  // every opening animation has played
+            const Color screen = engine::Camera::main()->backgroundColor;
+            std::vector<engine::ui::Image*> images;
+            run.engine().Find("Canvas")->GetComponentsInChildren(images);
+            int checked = 0;
+            for (const engine::ui::Image* image : images) {
+                if (!image->gameObject()->activeInHierarchy() || image->sprite == nullptr) continue;
+                if (!IsIcon(image->sprite->name)) continue;
+                const engine::Rect& r = image->GetComponent<engine::RectTransform>()->drawnRect;
+                if (r.width <= 0.0f || r.height <= 0.0f) continue;
+                ++checked;
+                // Each picture is taken whole, as if no mask cut it and no group faded it: a
+                // control faded while it cannot be pressed is meant to recede.
+                const float share = OutlineThatStandsOut(sheet, *image, screen);
+                EXPECT_GE(share, 0.5f) << image->gameObject()->transform().parent()->gameObject()->name << "/"
+                                       << image->gameObject()->name << " (" << image->sprite->name << "): only "
+                                       << share * 100.0f << " % of its outline stands out " << kIcon << " : 1";
+            }
+            EXPECT_GT(checked, 0);
         }
     }
 }

@@ -204,7 +204,8 @@ std::vector<KindCase> ImageCases() {
             {"CloseIcon", 40, nullptr, &SkinData::closeIconColor},
             {"CoinPlus", 41, nullptr, &SkinData::coinTextColor},
             {"PowerUpQtyIcon", 42, nullptr, &SkinData::powerUpQtyTextColor},
-            {"TutorialHand", 43, &SkinData::tutorialHand, nullptr}};
+            {"TutorialHand", 43, &SkinData::tutorialHand, nullptr},
+            {"EmptyGiftBox", 44, &SkinData::emptyGiftBox, nullptr}};
 }
 
 std::vector<KindCase> SpriteCases() {
@@ -493,6 +494,38 @@ Color FaceBeside(GameRun& run, const engine::Sprite* s) {
 }
 
 float Distance(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// The palette of the header switches in a game and the home screen's on the home screen; a
+// popup over either takes the press (its dim layer lies over the buttons), and once it has
+// closed the same button switches again.
+TEST(Skins, ThePaletteButtonsSwitchOnTheirScreensAndWaitUnderAPopup) {
+    Device device;
+    GameRun run(device);
+    auto stored = [&] { return run.prefs().GetInt(SkinManager::PrefsSelectedSkinIndex, 0); };
+    struct Step {
+        const char* press;
+        int skin;  // after it
+        const char* shown;
+    } steps[] = {
+        {"HomeSkinButton", 1, "HomePanel"},     {"SettingsButton", 1, "SettingsPanel"},
+        {"HomeSkinButton", 1, "SettingsPanel"}, {"CloseButton", 1, "HomePanel"},
+        {"HomeSkinButton", 0, "HomePanel"},     {"PlayButton", 0, "HudPanel"},
+        {"SkinButton", 1, "HudPanel"},          {"PauseButton", 1, "PausePanel"},
+        {"SkinButton", 1, "PausePanel"},        {"ResumeButton", 1, "HudPanel"},
+        {"SkinButton", 0, "HudPanel"},          {"Coins", 0, "ShopPanel"},
+        {"SkinButton", 0, "ShopPanel"},         {"CloseButton", 0, "HudPanel"},
+        {"SkinButton", 1, "HudPanel"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.press);
+        ASSERT_TRUE(run.Click(step.press));
+        run.Step(20);  // a popup has opened or closed
+        EXPECT_EQ(Skins().selectedSkinIndex, step.skin);
+        EXPECT_EQ(stored(), step.skin);
+        EXPECT_EQ(CameraColour(run), content::SkinAsset(step.skin).baseColor);
+        EXPECT_TRUE(run.Shown(step.shown));
+    }
+}
 
 TEST(Skins, ATileDealtAfterASwitchShowsTheNewSkinsFace) {
     Device device;

@@ -81,6 +81,16 @@ void PaintGiftBox(const Canvas& c, const SkinPalette& skin) {
     cairo_restore(cr);
 }
 
+// 140 x 140: the same gift in two greys of the skin, under the lit one while the box fills. It
+// must still be found on the background (3 : 1 at least), yet not be taken for a full box: a
+// faint copy of the lit one is too faint on the night skin's navy, and too pale on the day's cream.
+void PaintEmptyGiftBox(const Canvas& c, const SkinPalette& skin) {
+    SkinPalette grey = skin;
+    grey.revive = Mix(skin.background, skin.gameplayText, 0.6f);
+    grey.coinLight = grey.coinMid = grey.coinDark = Mix(skin.background, skin.gameplayText, 0.8f);
+    PaintGiftBox(c, grey);
+}
+
 // The prize card's face: a panel-coloured card in a gold frame.
 void CardPath(cairo_t* cr, double x, double y, double w, double h) { RoundedRectPath(cr, x, y, w, h, w * 0.12); }
 
@@ -142,6 +152,8 @@ void AddRewardSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
     const SkinPalette* s = &skin;
     out.push_back(
         {"ui_gift_box", art_size::kGiftBox, art_size::kGiftBox, true, [s](const Canvas& c) { PaintGiftBox(c, *s); }});
+    out.push_back({"ui_gift_box_empty", art_size::kGiftBox, art_size::kGiftBox, true,
+                   [s](const Canvas& c) { PaintEmptyGiftBox(c, *s); }});
     out.push_back({"ui_prize_card", art_size::kPrizeCardWidth, art_size::kPrizeCardHeight, true,
                    [s](const Canvas& c) { PaintPrizeCard(c, *s); }});
     out.push_back({"ui_box_open", art_size::kPrize, art_size::kPrize, true,

@@ -920,7 +920,17 @@ void AddUiSprites(const SkinPalette& skin, std::vector<SpriteRecipe>& out) {
                        }});
     }
     out.push_back({"ui_icon_coin", art_size::kIcon, art_size::kIcon, true, [s](const Canvas& c) {
-                       PaintCoin(c.cr, art_size::kIcon * 0.5, art_size::kIcon * 0.5, art_size::kIcon * 0.5 - 4, *s, c.Px(1.0));
+                       const double centre = art_size::kIcon * 0.5, radius = art_size::kIcon * 0.5 - 4;
+                       PaintCoin(c.cr, centre, centre, radius, *s, c.Px(1.0));
+                       // Gold hardly stands out from a light pill: a dark rim draws its edge there.
+                       if (ContrastRatio(s->coinDark, s->pill) < 3.0f) {
+                           constexpr double kRim = 5.0;
+                           const double face = (radius - c.Px(0.75)) * 0.92;  // as PaintCoin draws it
+                           CirclePath(c.cr, centre, centre, face - kRim * 0.5);
+                           SetColor(c.cr, Shade(s->coinDark, 0.6f));
+                           cairo_set_line_width(c.cr, kRim);
+                           cairo_stroke(c.cr);
+                       }
                    }});
 
     out.push_back({"ui_button_revive", art_size::kReviveButtonWidth, art_size::kReviveButtonHeight, true,

@@ -87,14 +87,19 @@ void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std
 }  // namespace
 
 void SpriteResampler::SetSheet(int sheet, const Atlas& atlas) {
-    sheets_.erase(sheet);
+    ForgetSheet(sheet);
     const std::size_t needed =
         static_cast<std::size_t>(std::max(atlas.width, 0)) * static_cast<std::size_t>(std::max(atlas.height, 0)) * 4u;
-    if (atlas.width <= 0 || atlas.height <= 0 || atlas.rgba.size() < needed) return;
+    if (atlas.width <= 0 || atlas.height <= 0 || atlas.rgba.size() < needed) {
+        spare_ = {};
+        return;
+    }
     Sheet& s = sheets_[sheet];
     s.width = atlas.width;
     s.height = atlas.height;
     const int count = atlas.width * atlas.height;
+    s.texels = std::move(spare_);
+    spare_ = {};
     s.texels.resize(static_cast<std::size_t>(count));
     const std::uint8_t* in = atlas.rgba.data();
     std::uint32_t* out = s.texels.data();
@@ -105,7 +110,14 @@ void SpriteResampler::SetSheet(int sheet, const Atlas& atlas) {
     }
 }
 
-void SpriteResampler::ForgetSheet(int sheet) { sheets_.erase(sheet); }
+void SpriteResampler::ForgetSheet(int sheet) {
+    auto it = sheets_.find(sheet);
+    if (it == sheets_.end()) return;
+    // The sheet that replaces it (a skin switch) takes its memory: fresh pages for tens of
+    // megabytes of texels would cost the switch's frame as much again as setting them.
+    spare_ = std::move(it->second.texels);
+    sheets_.erase(it);
+}
 
 bool SpriteResampler::OutputSize(const SpriteKey& key, int& width, int& height) {
     width = 0;

@@ -118,6 +118,12 @@ public:
     void SetSheet(int sheet, const Atlas& atlas);
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return sheets_.count(sheet) != 0; }
+    // Where a sheet's texels lie; null for one not set. A sheet set in place of one of its size
+    // (the other skin's) lies where the old one did.
+    const std::uint32_t* Texels(int sheet) const {
+        auto it = sheets_.find(sheet);
+        return it == sheets_.end() ? nullptr : it->second.texels.data();
+    }
 
     // The size of the picture Render makes for `key`: the drawn size, or the bounding box of
     // the turned sprite. False for sizes no screen needs.
@@ -148,6 +154,8 @@ private:
     const MipLevel* Mip(Sheet& sheet, const SpriteKey& key, int& level);
 
     std::map<int, Sheet> sheets_;
+    // The texels of the sheet forgotten last, for the next one to take.
+    std::vector<std::uint32_t> spare_;
     SpriteSampler scratch_;
 };
 

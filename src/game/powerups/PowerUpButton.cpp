@@ -6,12 +6,13 @@
 #include "engine/GameObject.h"
 #include "engine/UiImage.h"
 #include "game/scoring/CoinManager.h"
+#include "game/screens/CounterText.h"
 
 namespace tazzle {
 
 void PowerUpButton::ShowPrice(engine::ui::Text* priceText, engine::GameObject* coinBadge,
                               engine::GameObject* videoBadge, int price, bool byVideo) {
-    if (priceText != nullptr) priceText->text = std::to_string(price);
+    if (priceText != nullptr) priceText->text = CounterText(price, BadgeDigits);
     if (videoBadge != nullptr) videoBadge->SetActive(byVideo);
     if (coinBadge != nullptr) coinBadge->SetActive(!byVideo);
 }

@@ -13,6 +13,7 @@
 #include "game/pieces/ConnectionManager.h"
 #include "game/pieces/Hex.h"
 #include "game/pieces/HexGroup.h"
+#include "game/screens/CounterText.h"
 #include "game/screens/InternetChecker.h"
 #include "game/services/AdManager.h"
 #include "game/tutorial/TipController.h"
@@ -100,7 +101,7 @@ void UndoController::ShowStock() {
     if (engine::ui::Image* icon = undoIcon.get()) icon->SetEnabled(true);
     if (GameObject* bg = hexBtnBg.get()) bg->SetActive(stock > 0);
     if (GameObject* v = video.get()) v->SetActive(stock <= 0);
-    if (engine::ui::Text* text = number.get()) text->text = stock > 0 ? std::to_string(stock) : std::string();
+    if (engine::ui::Text* text = number.get()) text->text = stock > 0 ? CounterText(stock, BadgeDigits) : std::string();
 }
 
 void UndoController::UndoClick() {

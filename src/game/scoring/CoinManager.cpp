@@ -11,6 +11,7 @@
 #include "game/powerups/HammerController.h"
 #include "game/powerups/TrashController.h"
 #include "game/scoring/CoinAnimControl.h"
+#include "game/screens/CounterText.h"
 
 namespace tazzle {
 
@@ -44,7 +45,7 @@ void CoinManager::Refresh() {
 }
 
 void CoinManager::RefreshText() {
-    std::string balance = std::to_string(Coin());
+    std::string balance = CounterText(Coin(), CoinCounterDigits);
     for (const auto& ref : coinTexts) {
         if (engine::ui::Text* text = ref.get()) text->text = balance;
     }

@@ -6,6 +6,7 @@
 #include "game/rewards/DailyDate.h"
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/screens/CounterText.h"
 #include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
 #include "game/services/AdManager.h"
@@ -47,7 +48,9 @@ void HomeManager::OnEnable() {
     if (engine::ui::Text* text = bestScoreText.get()) {
         text->text = "Best score: " + std::to_string(scoreManager != nullptr ? scoreManager->GetBestScore() : 0);
     }
-    if (engine::ui::Text* text = coin.get()) text->text = std::to_string(coinManager ? coinManager->Coin() : 0);
+    if (engine::ui::Text* text = coin.get()) {
+        text->text = CounterText(coinManager ? coinManager->Coin() : 0, CoinCounterDigits);
+    }
     UpdateRvButton();
 }
 

@@ -65,6 +65,8 @@ const SpriteName* SpriteEntry(const SkinData& skin, ImageType type) {
             return &skin.coinIcon;
         case ImageType::GiftBox:
             return &skin.giftBox;
+        case ImageType::EmptyGiftBox:
+            return &skin.emptyGiftBox;
         case ImageType::TutorialHand:
             return &skin.tutorialHand;
         case ImageType::PrizeCard:

@@ -63,6 +63,7 @@ enum class ImageType : int {
     CoinPlus = 41,         // colour coinTextColor: the plus on a coin counter
     PowerUpQtyIcon = 42,   // colour powerUpQtyTextColor: the camera on a video badge
     TutorialHand = 43,     // sprite tutorialHand
+    EmptyGiftBox = 44,     // sprite emptyGiftBox: the surprise box while it fills
 };
 
 // For SkinSprite, on a world sprite: a sprite entry sets the renderer's sprite, a colour entry

@@ -66,6 +66,7 @@ struct SkinData {
     SpriteName ribbon;
     SpriteName coinIcon;
     SpriteName giftBox;
+    SpriteName emptyGiftBox;  // what of the box is not yet filled
     SpriteName prizeCard;
     SpriteName boxOpen;
     SpriteName boxOpenWithCard;
