@@ -60,7 +60,6 @@ engine::Sequence RewardedVideoCard::Run() {
 }
 
 void RewardedVideoCard::ShowSecondsLeft(int seconds) {
-    secondsLeft_ = seconds;
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (engine::GameObject* digit = numbers[i].get()) digit->SetActive(static_cast<int>(i) == seconds);
     }
@@ -80,7 +79,7 @@ void RewardedVideoCard::HoldGame(bool held) {
     if (SoundManager* sound = game->SoundMngr()) sound->MusicPause(held);
 }
 
-// Cut short (the scene reloading, the app ending): unseen, so unpaid, and the game let go.
+// Cut short (the scene going away under it): unseen, so unpaid, and the game let go.
 void RewardedVideoCard::OnDisable() {
     onSeen_ = nullptr;
     onGone_ = nullptr;

@@ -33,7 +33,6 @@ public:
     void Play(int videosLeftAfter, std::function<void()> onSeen, std::function<void()> onGone = {});
     // From Play until the card has gone, its way out included.
     bool Playing() const { return playing_; }
-    int SecondsLeft() const { return secondsLeft_; }
     static std::string SupplyLine(int videosLeftAfter);
 
     void Awake() override;
@@ -52,7 +51,6 @@ private:
     bool holding_ = false;
     bool away_ = false;
     int interruptions_ = 0;  // goings to the background and comings back, while it plays
-    int secondsLeft_ = 0;
     GameManager::States found_ = GameManager::States::Start;
 };
 
