@@ -257,7 +257,7 @@ int RunGame(const Options& options) {
     // starts as a fresh install, with the tutorial to follow.
     if (options.autoplay && !options.newPlayer) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
 
-    const engine::AdsMode ads = replaying ? replay.start.ads : options.ads;
+    const engine::AdsMode ads = replaying ? replay.start.ads : AdsModeOf(options);
     std::optional<bool> network = replaying ? std::optional<bool>(replay.start.network) : options.network;
     std::unique_ptr<engine::Platform> platform;
     if (inMemory) {

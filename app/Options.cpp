@@ -30,7 +30,10 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
   --frames N           quit cleanly after N frames
   --script FILE        play scripted input (format below)
   --screenshot FILE    write a PNG of the last frame (needs a window; any SDL video driver)
-  --ads instant|fail|none   rewarded videos succeed at once (default), fail, or are never ready
+  --ads timed|instant|fail|none
+                       rewarded videos: a 5 s video, 10 a day (UTC), as a network would
+                       serve them (the default; the bot's is instant); or they pay at once,
+                       fail, or are never ready
   --network on|off     override the network check
   --dev                development run: the key A ends the game
   --autoplay           a bot plays through the pointer, checking the board after every drop;
@@ -79,19 +82,27 @@ const char* AdsModeName(engine::AdsMode ads) {
         case engine::AdsMode::None:
             return "none";
         case engine::AdsMode::Instant:
+            return "instant";
+        case engine::AdsMode::Timed:
             break;
     }
-    return "instant";
+    return "timed";
 }
 
 bool ParseAdsMode(std::string_view name, engine::AdsMode& out) {
-    for (engine::AdsMode mode : {engine::AdsMode::Instant, engine::AdsMode::Fail, engine::AdsMode::None}) {
+    for (engine::AdsMode mode :
+         {engine::AdsMode::Timed, engine::AdsMode::Instant, engine::AdsMode::Fail, engine::AdsMode::None}) {
         if (name == AdsModeName(mode)) {
             out = mode;
             return true;
         }
     }
     return false;
+}
+
+engine::AdsMode AdsModeOf(const Options& options) {
+    if (options.ads) return *options.ads;
+    return options.autoplay ? engine::AdsMode::Instant : engine::AdsMode::Timed;
 }
 
 std::string DefaultDataDir() {
@@ -196,10 +207,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--ads") {
             if (!value(v)) return false;
             decided(arg);
-            if (!ParseAdsMode(v, out.ads)) {
-                error = "--ads takes instant, fail or none, not '" + std::string(v) + "'";
+            engine::AdsMode mode = engine::AdsMode::Timed;
+            if (!ParseAdsMode(v, mode)) {
+                error = "--ads takes timed, instant, fail or none, not '" + std::string(v) + "'";
                 return false;
             }
+            out.ads = mode;
         } else if (arg == "--network") {
             if (!value(v)) return false;
             decided(arg);

@@ -22,7 +22,9 @@ struct Options {
     int height = 960;
     bool windowGiven = false;
     long long frames = -1;  // run until quit
-    engine::AdsMode ads = engine::AdsMode::Instant;
+    // Rewarded videos: timed and capped for a player; at once for the bot, which checks what
+    // each power-up did the moment it was paid for. Unset until given.
+    std::optional<engine::AdsMode> ads;
     std::optional<bool> network;
     bool autoplay = false;
     bool newPlayer = false;  // with autoplay: from a fresh install, through the tutorial
@@ -32,9 +34,12 @@ struct Options {
     std::string replay;  // play a recorded game again
 };
 
-// "instant", "fail" and "none", as the command line and a replay's first lines write them.
+// "timed", "instant", "fail" and "none", as the command line and a replay's first lines write
+// them.
 const char* AdsModeName(engine::AdsMode ads);
 bool ParseAdsMode(std::string_view name, engine::AdsMode& out);
+// What a run gets when --ads is not given.
+engine::AdsMode AdsModeOf(const Options& options);
 
 // False with a one-line reason on a bad command line.
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);

@@ -264,7 +264,13 @@ bool AutoPlayer::Click(const std::string& panel, const std::string& control) {
     push_({InputEvent::Kind::PointerDown, x, y});
     if (!Frame(true)) return false;
     push_({InputEvent::Kind::PointerUp, x, y});
-    return Frame(true);
+    if (!Frame(true)) return false;
+    // A press that started a video (with --ads timed) is answered when the video ends: the bot
+    // watches it out, as a player must, before it looks at what the press did.
+    for (int i = 0; i < kRestFrames && Shown("RewardedVideo", "VideoCard") != nullptr; ++i) {
+        if (!Frame()) return false;
+    }
+    return true;
 }
 
 // ---- playing --------------------------------------------------------------------------------

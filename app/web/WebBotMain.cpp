@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     prefs.Load();
     if (!options.newPlayer) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
     static engine::ScriptedPlatform platform;
-    platform.ads = options.ads;
+    platform.ads = options.ads.value_or(engine::AdsMode::Instant);
     platform.internet = options.network.value_or(true);
     platform.dataPath = "/tmp";
 

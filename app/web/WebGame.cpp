@@ -60,14 +60,16 @@ bool ParseWebOptions(int argc, char** argv, WebOptions& options, std::string& er
             options.games = static_cast<int>(n);
         } else if (arg == "--ads" && hasValue) {
             const std::string_view v = argv[++i];
-            if (v == "instant") {
+            if (v == "timed") {
+                options.ads = engine::AdsMode::Timed;
+            } else if (v == "instant") {
                 options.ads = engine::AdsMode::Instant;
             } else if (v == "fail") {
                 options.ads = engine::AdsMode::Fail;
             } else if (v == "none") {
                 options.ads = engine::AdsMode::None;
             } else {
-                error = "ads must be instant, fail or none";
+                error = "ads must be timed, instant, fail or none";
                 return false;
             }
         } else if (arg == "--network" && hasValue) {

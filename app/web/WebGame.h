@@ -24,12 +24,13 @@ struct WebOptions {
     int games = 3;
     bool newPlayer = false;
     bool dev = false;  // the developer's keys (A ends the game), as the desktop's --dev
-    engine::AdsMode ads = engine::AdsMode::Instant;
+    // Unset: timed and capped for a player, at once for the bot (as on the desktop).
+    std::optional<engine::AdsMode> ads;
     std::optional<bool> network;
 };
 
 // The page hands the options over as arguments: --seed S --autoplay --fast --games N
-// --new-player --dev --ads instant|fail|none --network on|off.
+// --new-player --dev --ads timed|instant|fail|none --network on|off.
 bool ParseWebOptions(int argc, char** argv, WebOptions& options, std::string& error);
 // The same, telling the page what is wrong when something is.
 bool TakeWebOptions(int argc, char** argv, WebOptions& options);

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     game = new Game();
     if (!game->backend.Start()) return 1;
     tazzle::GameManager::DeveloperShortcuts = options.dev;
-    game->platform.SetAds(options.ads);
+    game->platform.SetAds(options.ads.value_or(engine::AdsMode::Timed));
     game->platform.SetNetworkOverride(options.network);
     game->prefs = std::make_unique<engine::PrefsStore>(game->storage);
     game->prefs->Load();

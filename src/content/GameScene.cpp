@@ -10,6 +10,7 @@
 #include "content/SkinAssets.h"
 #include "content/TileTemplates.h"
 #include "content/TutorialLayer.h"
+#include "content/VideoCard.h"
 #include "content/art/SkinSheet.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -188,6 +189,7 @@ void BuildGameScene(Engine& e) {
         undo->hexagon = board->hexagonTemplate;
     }
     BuildTutorialLayer(e, canvas);
+    BuildVideoCard(e, canvas);
     BuildNotices(e, canvas);
 }
 

@@ -1,7 +1,7 @@
 // The desktop's platform services: the network test asks the operating system, web pages open
 // in the desktop's browser, sharing leaves the picture and its text side by side in the
 // picture's folder and opens that folder, analytics events are appended to a file in the data
-// folder, and rewarded videos succeed at once (a development run).
+// folder, and rewarded videos play as the ads mode says (timed and capped unless told).
 #pragma once
 
 #include <optional>
@@ -38,7 +38,7 @@ private:
 
     std::string dataFolder_;
     std::optional<bool> networkOverride_;
-    AdsMode ads_ = AdsMode::Instant;
+    AdsMode ads_ = AdsMode::Timed;
     std::vector<std::string> opener_{"xdg-open"};
 };
 

@@ -268,6 +268,11 @@ void Engine::Step(bool draw) {
     events_.clear();
     if (!settlingBeforeQuit_) backend_.Poll(events_);
     std::vector<InputEvent::Kind> notices = input_.BeginFrame(events_, ScreenHeight());
+    if (inputHeld_) {
+        input_.Drop();
+        if (ui::Button* b = pressedButton_.get()) b->pressed_ = false;
+        pressedButton_.reset();
+    }
     if (sceneStarted_) {
         DeliverNotices(notices);
         if (quitRequested_) return;

@@ -2,9 +2,10 @@
 // components time, input, sprites, sound, preferences, random numbers and platform services.
 //
 // One frame:
-//  1. input and app notices (background, foreground, quit) are taken from the backend; in the
-//     first frame of a scene the notices wait until after its Start pass (3), since a scene
-//     that has not started has restored nothing that saving could keep;
+//  1. input and app notices (background, foreground, quit) are taken from the backend, the
+//     input dropped while it is held (HoldInput); in the first frame of a scene the notices
+//     wait until after its Start pass (3), since a scene that has not started has restored
+//     nothing that saving could keep;
 //  2. time advances by 1/60 s (scaled by the time scale for game time);
 //  3. Start for every enabled component that has not started, in creation order;
 //  4. user-interface clicks, then Update for every enabled component on an active object;
@@ -129,6 +130,11 @@ public:
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     const InputState& input() const { return input_; }
+    // While held (a full-screen advert over everything), each frame's pointer and keys reach
+    // nothing: they are dropped, not kept for later, and a press begun before is let go. The
+    // app's notices (background, foreground, quit) still arrive.
+    void HoldInput(bool held) { inputHeld_ = held; }
+    bool InputHeld() const { return inputHeld_; }
     RandomState& random() { return random_; }
     PrefsStore& prefs() { return prefs_; }
     Platform& platform() { return platform_; }
@@ -248,6 +254,7 @@ private:
     RandomState random_;
     std::vector<InputEvent> events_;
     double backgroundSince_ = -1.0;
+    bool inputHeld_ = false;
 
     std::map<std::string, Sprite> sprites_;
     std::vector<AudioSource*> audioSources_;

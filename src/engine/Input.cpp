@@ -51,6 +51,13 @@ std::vector<InputEvent::Kind> InputState::BeginFrame(const std::vector<InputEven
     return notices;
 }
 
+void InputState::Drop() {
+    pointerDown = false;
+    pointerHeld = false;
+    pointerUp = false;
+    keysDown.clear();
+}
+
 bool Input::GetMouseButtonDown(int button) { return button == 0 && Engine::Current().input().pointerDown; }
 bool Input::GetMouseButton(int button) { return button == 0 && Engine::Current().input().pointerHeld; }
 bool Input::GetMouseButtonUp(int button) { return button == 0 && Engine::Current().input().pointerUp; }

@@ -16,6 +16,9 @@ public:
     // tap shorter than a frame still shows as down, then up; the rest waits for later frames.
     // Returns the app notices (background, foreground, quit) in order.
     std::vector<InputEvent::Kind> BeginFrame(const std::vector<InputEvent>& events, int screenHeight);
+    // Forgets this frame's pointer and keys, and any press still held: what was taken reaches
+    // nothing, and a finger still down counts as lifted until it presses again.
+    void Drop();
 
     bool pointerDown = false;  // went down this frame
     bool pointerHeld = false;

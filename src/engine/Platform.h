@@ -9,7 +9,10 @@
 
 namespace engine {
 
-enum class AdsMode { Instant, Fail, None };
+// How rewarded videos behave. Timed stands in for an advertising network: a video takes its
+// time and a day's supply runs out (the game's advertising facade plays that part). The others
+// are for tests and the bot: every video pays at once, every one fails, or none is ever ready.
+enum class AdsMode { Timed, Instant, Fail, None };
 
 // What a share sheet is handed: the text, the picture already written, and how the sheet is
 // presented where a phone has one.
@@ -38,7 +41,7 @@ class Platform {
 public:
     virtual ~Platform() = default;
     virtual bool IsInternetReachable() = 0;
-    // True for a desktop development run, where rewarded videos succeed at once.
+    // True for a desktop development run, not a phone.
     virtual bool IsDesktopDevelopment() = 0;
     // True when the address was handed to something that opens it (a browser, a store app).
     virtual bool OpenURL(const std::string& url) = 0;

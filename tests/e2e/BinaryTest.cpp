@@ -104,6 +104,33 @@ TEST_F(Binary, ABadArgumentGivesOneLineAndCodeTwo) {
     EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
 }
 
+// A player's video takes its five seconds, and a quit before its end pays nothing; --ads
+// instant, as tests ask, pays at once.
+TEST_F(Binary, APlayersVideoTakesItsTimeAndInstantOnesPayAtOnce) {
+    struct Case {
+        std::vector<std::string> ads;
+        int frames;
+        int coins;
+        int watched;  // -1: none counted
+    } cases[] = {{{}, 200, 50, -1},
+                 {{}, 420, 75, 1},
+                 {{"--ads", "timed"}, 420, 75, 1},
+                 {{"--ads", "instant"}, 100, 75, -1}};
+    fs::path script = Script("20 click CloseButton\n40 click CoinVideoButton\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames" + (c.ads.empty() ? "" : ", " + c.ads[1]));
+        fs::remove_all(dir_ / "data");
+        std::vector<std::string> args = {"--headless", "--data-dir", Data(), "--seed", "4", "--frames",
+                                         std::to_string(c.frames), "--script", script.string()};
+        args.insert(args.end(), c.ads.begin(), c.ads.end());
+        Result r = Run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        nlohmann::json prefs = Prefs();
+        EXPECT_EQ(prefs["ints"].value("coin", -1), c.coins);
+        EXPECT_EQ(prefs["ints"].value("RewardedVideoCount", -1), c.watched);
+    }
+}
+
 TEST_F(Binary, PressingPlayShowsTheBoardAndAPieceOfNumberedTiles) {
     fs::path shot = dir_ / "out.png";
     fs::path script = Script("20 click CloseButton\n40 click PlayButton\n");

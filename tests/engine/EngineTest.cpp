@@ -352,6 +352,50 @@ TEST(UserInterface, ThePressGoesToTheTopmostElementAndAClickNeedsPressAndRelease
     EXPECT_EQ(clicks, 2);
 }
 
+// A held input (a full-screen advert over the game) reaches nothing, and is not kept for later:
+// neither a tap, nor a key, nor the release of a press that began before the hold.
+TEST(UserInterface, WhileTheInputIsHeldNoPressOrKeyReachesAnythingNowOrLater) {
+    World w;
+    GameObject* canvas = w.engine.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* o = w.engine.CreateObject("Button", &canvas->transform());
+    o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {200, 100});
+    o->AddComponent<ui::Image>();
+    int clicks = 0;
+    o->AddComponent<ui::Button>()->AddListener([&] { ++clicks; });
+    w.Step();
+    int keys = 0;
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            w.Step();
+            if (Input::GetKeyDown(KeyCode::Escape)) ++keys;
+        }
+    };
+
+    w.backend.PointerDown(540, 960);
+    step(1);
+    w.engine.HoldInput(true);
+    w.backend.PointerUp(540, 960);
+    step(1);
+    w.backend.PointerDown(540, 960);
+    w.backend.PointerUp(540, 960);
+    w.backend.Key(KeyCode::Escape);
+    step(3);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(keys, 0);
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    w.engine.HoldInput(false);
+    step(3);
+    EXPECT_EQ(clicks, 0) << "nothing taken during the hold comes through after it";
+    EXPECT_EQ(keys, 0);
+    w.backend.PointerDown(540, 960);
+    w.backend.PointerUp(540, 960);
+    w.backend.Key(KeyCode::Escape);
+    step(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, 1);
+}
+
 TEST(UserInterface, WhatAPressHitsDoesNotDependOnWhichFramesWereDrawn) {
     // A replay may draw other frames than the run it shows, a headless one none at all: a
     // press must land on what the frame before it left, drawn or not.

@@ -261,11 +261,13 @@ TEST(Autoplay, APopupAPowerUpOpensWithNothingToPayIsClosedAndPlayGoesOn) {
     }
 }
 
-// The box costs a video: with a video it pays one prize, without one its popup is closed and
-// the box stays full for later.
+// The box costs a video: with a video (at once, or watched out on its card) it pays one
+// prize, without one its popup is closed and the box stays full for later.
 TEST(Autoplay, TheFullBoxIsOpenedWithAVideoOrClosedWithoutOne) {
-    for (engine::AdsMode ads : {engine::AdsMode::Instant, engine::AdsMode::None}) {
-        SCOPED_TRACE(ads == engine::AdsMode::Instant ? "videos" : "no videos");
+    for (engine::AdsMode ads : {engine::AdsMode::Instant, engine::AdsMode::Timed, engine::AdsMode::None}) {
+        SCOPED_TRACE(ads == engine::AdsMode::Instant ? "videos"
+                     : ads == engine::AdsMode::Timed ? "videos on their card"
+                                                     : "no videos");
         Device device;
         TutorialDone(device);
         GameRun run(device, 6);
@@ -276,7 +278,7 @@ TEST(Autoplay, TheFullBoxIsOpenedWithAVideoOrClosedWithoutOne) {
         run.score().Score(run.score().Score() + 500);
         const int coins = run.prefs().GetInt("coin", 0);
         const int stock = run.prefs().GetInt("undo", 0);
-        const bool videos = ads == engine::AdsMode::Instant;
+        const bool videos = ads != engine::AdsMode::None;
         EXPECT_EQ(bot.UseBox(), videos ? AutoPlayer::Use::Took : AutoPlayer::Use::PopupClosed);
         EXPECT_FALSE(run.Shown("SurpriseBoxPanel"));
         EXPECT_TRUE(run.game().IsPlay());

@@ -283,7 +283,8 @@ TEST_F(SurpriseBox, AVideoThatFailsOrIsMissingLeavesTheOfferAndTheBoxFull) {
         run->Step(15);
         ASSERT_TRUE(run->Click("RVideoButton"));
         EXPECT_TRUE(run->Shown("WinAPrizePanel"));
-        EXPECT_TRUE(panel().rVideoButton->interactable) << "the button comes back";
+        EXPECT_EQ(panel().rVideoButton->interactable, ads == engine::AdsMode::Fail)
+            << "the button comes back after a failed video, and waits greyed while none is to be had";
         EXPECT_EQ(Coins(), kStartCoins);
         EXPECT_EQ(Stock(), kStartUndo);
         ASSERT_TRUE(run->Click("CloseButton"));

@@ -100,6 +100,7 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
     }
     for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
     backend_.audio().available = device.soundDevice;
+    platform_.ads = device.ads;
     backend_.keepTextures = device.keepSheets;
     prefs_.Load();
     if (!dailyBonusDue && !prefs_.HasKey(tazzle::DailyDate::PrefsLastDailyBonusDate)) {

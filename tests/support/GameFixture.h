@@ -44,6 +44,9 @@ struct Device {
     std::string desktopFolder;
     std::vector<std::string> opener;
     bool keepSheets = false;  // the backend keeps the sprite sheets, for tests of what sprites show
+    // How its rewarded videos behave (the scripted services only): at once, unless a test is
+    // about the videos themselves.
+    engine::AdsMode ads = engine::AdsMode::Instant;
 };
 
 // Writes what an earlier run of the game would have left on the device.

@@ -286,6 +286,8 @@ if (desktop && existsSync(desktop)) {
   await context.close();
 }
 
+await (await import('./videos.mjs')).checkVideos(browser, base, outDir, check);
+
 await browser.close();
 server.stop();
 process.exit(failures === 0 ? 0 : 1);

@@ -30,6 +30,7 @@ public:
 
     bool internet = true;
     bool urlsOpen = true;
+    // Tests get videos that pay at once unless they ask for the timed ones or others.
     AdsMode ads = AdsMode::Instant;
     std::string dataPath = "/tmp";
     ShareResult shareResult{ShareResult::Status::SheetShown, {}, {}, {}};

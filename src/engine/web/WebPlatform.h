@@ -1,6 +1,6 @@
 // The device's services in a browser: the network as navigator.onLine tells it, addresses
 // opened in a new tab, the Web Share API where the browser has one, events kept for the page.
-// Rewarded videos succeed at once, as in a desktop development run.
+// Rewarded videos play as the ads mode says, timed and capped unless told, as on the desktop.
 #pragma once
 
 #include <optional>
@@ -30,7 +30,7 @@ public:
     void SetNetworkOverride(std::optional<bool> reachable) { network_ = reachable; }
 
 private:
-    AdsMode ads_ = AdsMode::Instant;
+    AdsMode ads_ = AdsMode::Timed;
     std::optional<bool> network_;
 };
 

@@ -20,6 +20,7 @@
 #include "game/scoring/CoinManager.h"
 #include "game/scoring/ComboMananger.h"
 #include "game/scoring/ScoreManager.h"
+#include "game/services/AdManager.h"
 #include "game/tutorial/TipController.h"
 
 namespace tazzle {
@@ -48,7 +49,10 @@ void HexGridManager::Awake() {
     // before it.
     stored_ = game_;
     storedValid_ = GameSave::LoadGameInProgress(stored_);
+    videoWatch_ = AdManager::WatchRewardReady([this] { RefreshPowerUps(); });
 }
+
+void HexGridManager::OnDestroy() { AdManager::StopWatching(videoWatch_); }
 
 // Only shapes with a piece of their own are dealt: a template is known by its name.
 void HexGridManager::KnowShapes() {

@@ -79,6 +79,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     // Geometry and queries.
     static engine::Vector2 GetPosition(const HexGridPos& hgp);
@@ -222,6 +223,8 @@ private:
     bool storedValid_ = false;
     int resolving_ = 0;
     int powerUpMoves_ = 0;
+    // The power-ups paid by video grey out while no video is to be had, and come back with one.
+    int videoWatch_ = 0;
 };
 
 }  // namespace tazzle

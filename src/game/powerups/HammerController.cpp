@@ -61,8 +61,10 @@ void HammerController::Refresh() {
     PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), Price(), byVideo);
     if (!gameObject()->activeInHierarchy()) return;
     HexGridManager* board = hexGridManager.get();
-    PowerUpButton::ShowUsable(hammerButton.get(),
-                              board != nullptr && !board->IsHexGridEmpty() && TipController::IsTip2Completed());
+    // Paid by a video with none to be had today, it waits greyed like the other video buttons.
+    PowerUpButton::ShowUsable(hammerButton.get(), board != nullptr && !board->IsHexGridEmpty() &&
+                                                      TipController::IsTip2Completed() &&
+                                                      (!byVideo || AdManager::RewardReady()));
 }
 
 void HammerController::ClickHammer() {

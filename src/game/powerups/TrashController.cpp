@@ -72,8 +72,10 @@ void TrashController::Refresh() {
     const bool byVideo = coins != nullptr && coins->Coin() < Price() && TrashForRV();
     PowerUpButton::ShowPrice(priceText.get(), coinPrice.get(), rvPrice.get(), Price(), byVideo);
     if (!gameObject()->activeInHierarchy()) return;
-    // Unlike the hammer's, an empty board leaves the trash usable.
-    PowerUpButton::ShowUsable(trashButton.get(), TipController::IsTip2Completed());
+    // Unlike the hammer's, an empty board leaves the trash usable; paid by a video with none to
+    // be had, it is greyed.
+    PowerUpButton::ShowUsable(trashButton.get(),
+                              TipController::IsTip2Completed() && (!byVideo || AdManager::RewardReady()));
 }
 
 void TrashController::TrashClick() {

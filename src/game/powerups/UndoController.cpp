@@ -78,9 +78,9 @@ void UndoController::SetAlpha(float alpha) {
 void UndoController::Refresh() {
     if (!gameObject()->activeInHierarchy()) return;
     HexGridManager* board = hexGridManager.get();
-    // With no stock a video pays, and a video needs the network.
+    // With no stock a video pays: it needs the network, and a video to be had.
     if (!TipController::IsTip2Completed() || UndoUsed() || board == nullptr || board->IsHexGridEmpty() ||
-        (UndoQty() <= 0 && !InternetChecker::Status())) {
+        (UndoQty() <= 0 && (!InternetChecker::Status() || !AdManager::RewardReady()))) {
         Disable();
         return;
     }

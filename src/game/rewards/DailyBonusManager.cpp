@@ -27,6 +27,14 @@ void DailyBonusManager::Start() {
 void DailyBonusManager::OnEnable() {
     engine::GameObject* view = (IsUndoBonus() ? undoBonus : coinBonus).get();
     if (view != nullptr) view->SetActive(true);
+    videoWatch_ = AdManager::WatchRewardReady([this] { UpdateRvButton(); });
+    UpdateRvButton();
+}
+
+void DailyBonusManager::OnDisable() { AdManager::StopWatching(videoWatch_); }
+
+void DailyBonusManager::UpdateRvButton() {
+    if (engine::ui::Button* button = doubleRVButton.get()) button->interactable = AdManager::RewardReady();
 }
 
 void DailyBonusManager::OnClickCollectButton() {
@@ -49,7 +57,7 @@ void DailyBonusManager::OnClickDoubleButton() {
     AdManager::Instance->ShowReward([self](bool success) {
         DailyBonusManager* me = self.get();
         if (me == nullptr) return;
-        if (engine::ui::Button* b = me->doubleRVButton.get()) b->interactable = true;
+        me->UpdateRvButton();
         if (!success) return;
         if (IsUndoBonus()) {
             me->CollectUndo(2 * DefaultUndoBonus);

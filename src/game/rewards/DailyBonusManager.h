@@ -25,17 +25,22 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     void OnClickCollectButton();
     void OnClickDoubleButton();
     void OnClickCloseButton();
+    // The double is pressable exactly while a video is ready.
+    void UpdateRvButton();
 
 private:
     void Close();
     void CollectCoin(int coin);
     void CollectUndo(int undo);
     static bool IsUndoBonus();
+
+    int videoWatch_ = 0;
 };
 
 }  // namespace tazzle

@@ -60,6 +60,14 @@ void SurpriseBoxPanel::OnEnable() {
         }
     }
     if (GameManager::Instance != nullptr) found_ = GameManager::Instance->PauseForPopup();
+    videoWatch_ = AdManager::WatchRewardReady([this] { UpdateRvButton(); });
+    UpdateRvButton();
+}
+
+void SurpriseBoxPanel::OnDisable() { AdManager::StopWatching(videoWatch_); }
+
+void SurpriseBoxPanel::UpdateRvButton() {
+    if (engine::ui::Button* button = rVideoButton.get()) button->interactable = AdManager::RewardReady();
 }
 
 void SurpriseBoxPanel::ClickRVideo() {
@@ -74,7 +82,7 @@ void SurpriseBoxPanel::ClickRVideo() {
     AdManager::Instance->ShowReward([self](bool success) {
         SurpriseBoxPanel* me = self.get();
         if (me == nullptr) return;
-        if (engine::ui::Button* b = me->rVideoButton.get()) b->interactable = true;
+        me->UpdateRvButton();
         // A video that ends after the popup was closed pays nothing: the box would stay full and
         // could be opened again.
         if (success && me->gameObject()->activeInHierarchy() && !me->isSuccessVideo) {

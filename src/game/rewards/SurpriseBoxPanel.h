@@ -41,6 +41,7 @@ public:
     engine::Vector2 firstPosition{0.0f, 65.0f};
 
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -49,10 +50,14 @@ public:
     void ClickClose();
     // Closes the popup while the card flies on over the screen.
     void ClosePopUp();
+    // The open button is pressable exactly while a video is ready.
+    void UpdateRvButton();
 
 private:
     void SucceedSurpriseBoxOpen();
     engine::Sequence PlayClose();
+
+    int videoWatch_ = 0;
 
     bool closing_ = false;
     // What the game was doing when the popup opened: only a game it paused is set playing again.

@@ -74,11 +74,12 @@ void HomeManager::OnClickGetCoinRVButton() {
         if (button != nullptr) button->interactable = true;
         return;
     }
-    engine::Ref<engine::ui::Button> buttonRef = button;
+    engine::Ref<HomeManager> self = this;
     engine::Ref<CoinManager> coins = coinManager;
-    AdManager::Instance->ShowReward([buttonRef, coins](bool success) {
-        if (engine::ui::Button* b = buttonRef.get()) b->interactable = true;
+    AdManager::Instance->ShowReward([self, coins](bool success) {
         if (success && coins) coins->Coin(coins->Coin() + rewardCoins);
+        // Pressable again only if another video is ready: the day's last one leaves it greyed.
+        if (HomeManager* me = self.get()) me->UpdateRvButton();
     });
 }
 

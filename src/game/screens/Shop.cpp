@@ -13,6 +13,17 @@ void Shop::OnClickCloseButton() {
     if (GameManager::Instance != nullptr) GameManager::Instance->PanelMngr()->CloseShopPanel();
 }
 
+void Shop::OnEnable() {
+    videoWatch_ = AdManager::WatchRewardReady([this] { UpdateRvButton(); });
+    UpdateRvButton();
+}
+
+void Shop::OnDisable() { AdManager::StopWatching(videoWatch_); }
+
+void Shop::UpdateRvButton() {
+    if (engine::ui::Button* button = coinPack0Button.get()) button->interactable = AdManager::RewardReady();
+}
+
 void Shop::OnClickCoinPack0() {
     if (InternetChecker::WarnedOffline()) return;
     engine::ui::Button* button = coinPack0Button.get();
@@ -25,10 +36,10 @@ void Shop::OnClickCoinPack0() {
     AdManager::Instance->ShowReward([self](bool success) {
         Shop* me = self.get();
         if (me == nullptr) return;
-        if (engine::ui::Button* b = me->coinPack0Button.get()) b->interactable = true;
         if (success) {
             if (CoinManager* coins = me->coinManager.get()) coins->Coin(coins->Coin() + freePackCoins);
         }
+        me->UpdateRvButton();
         me->OnClickCloseButton();
     });
 }

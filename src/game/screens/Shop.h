@@ -16,7 +16,14 @@ public:
 
     void OnClickCloseButton();
     void OnClickCoinPack0();
+    // The free pack is pressable exactly while a video is ready.
+    void UpdateRvButton();
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+
+private:
+    int videoWatch_ = 0;
 };
 
 }  // namespace tazzle
