@@ -197,7 +197,7 @@ TEST_P(CounterFit, EveryNumberStaysInItsShapeInAGameAndOnTheHomeScreen) {
 
         // Lost there, the same score on the game-over card stays on the card's face.
         run.game().GameOver();
-        run.Step(40);
+        ASSERT_TRUE(run.WaitForGameOverCard());
         GameObject* card = Child(run.engine().Find("GameOverPanel"), "Card");
         ASSERT_NE(card, nullptr);
         const Box onCard = screen.InkOf(Child(card, "Score"));

@@ -10,6 +10,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/UiButton.h"
+#include "engine/UiImage.h"
 #include "engine/UiText.h"
 #include "game/board/HexGridManager.h"
 #include "game/pieces/Hex.h"
@@ -107,7 +108,8 @@ float Overlap(const Rect& a, const Rect& b) {
 }
 
 // What the player reads or presses on the screen in front: the last full-screen layer drawn
-// (the home screen, the header, the game over, a popup's veil) and everything drawn over it.
+// (the home screen, the game over, a popup's veil; the header, under all of them, when none is
+// up) and everything drawn over it.
 // What lies under a veil cannot be pressed, and the veil's own screen is what is being read.
 void KeepClear(const GameObject* canvas, const GameObject* notices, const Rect& screen, std::vector<Rect>& out,
                bool& boardInFront) {
@@ -115,8 +117,11 @@ void KeepClear(const GameObject* canvas, const GameObject* notices, const Rect& 
     for (int i = 0; i < canvas->childCount(); ++i) {
         const GameObject* layer = canvas->child(i);
         if (layer == notices || !Visible(layer)) continue;
+        // A layer hides (or at least veils) what is under it: it draws over the whole screen.
         const auto* rect = layer->GetComponent<engine::RectTransform>();
-        if (rect != nullptr && rect->drawnRect.width * rect->drawnRect.height >= 0.95f * screen.width * screen.height) {
+        const auto* image = layer->GetComponent<engine::ui::Image>();
+        if (rect != nullptr && image != nullptr && image->enabled() &&
+            rect->drawnRect.width * rect->drawnRect.height >= 0.95f * screen.width * screen.height) {
             front = i;
         }
     }
