@@ -92,8 +92,8 @@ engine::Sequence SocialManager::ShareSequence() {
     // Shared with the callback, which may come after this sequence is gone.
     auto captured = std::make_shared<std::optional<engine::CaptureResult>>();
     engine().CaptureScreenPng(path.string(), [captured](const engine::CaptureResult& result) { *captured = result; });
-    if (!captured->has_value()) co_await engine::WaitUntil([captured] { return captured->has_value(); });
-    const engine::CaptureResult& picture = **captured;
+    while (!captured->has_value()) co_await engine::NextFrame();
+    const engine::CaptureResult picture = **captured;
     if (picture.status == engine::CaptureResult::Status::NoPicture) {
         ShareFailed(kNoPictureText, "the screen cannot be captured here");
         co_return;
