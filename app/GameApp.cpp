@@ -17,6 +17,7 @@
 #include "CrashReport.h"
 #include "FrameClock.h"
 #include "FrameStats.h"
+#include "GameAddress.h"
 #include "InputScript.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
@@ -265,10 +266,13 @@ int RunGame(const Options& options) {
         scriptedPlatform->ads = ads;
         scriptedPlatform->internet = network.value_or(true);
         scriptedPlatform->dataPath = std::filesystem::temp_directory_path().string();
+        scriptedPlatform->ratingPage = TAZZLE_GAME_URL;
+        scriptedPlatform->shareAddress = TAZZLE_GAME_URL;
         platform = std::move(scriptedPlatform);
     } else {
         auto desktop = std::make_unique<engine::DesktopPlatform>(dataDir);
         desktop->SetAds(ads);
+        desktop->SetGameAddress(TAZZLE_GAME_URL);
         // A recorded game takes the network as it found it: a change half way would be a
         // change the replay cannot know of.
         if (recording && !network) network = desktop->IsInternetReachable();

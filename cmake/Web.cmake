@@ -49,6 +49,7 @@ set(web_link_options
 
 add_executable(tazzle app/web/WebMain.cpp)
 target_link_libraries(tazzle PRIVATE tazzle_web_core)
+target_include_directories(tazzle PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_options(tazzle PRIVATE ${web_link_options})
 set_target_properties(tazzle PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js_library})
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "GameAddress.h"
 #include "WebGame.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     tazzle::GameManager::DeveloperShortcuts = options.dev;
     game->platform.SetAds(options.ads.value_or(engine::AdsMode::Timed));
     game->platform.SetNetworkOverride(options.network);
+    game->platform.SetRatingPage(TAZZLE_GAME_URL);
     game->prefs = std::make_unique<engine::PrefsStore>(game->storage);
     game->prefs->Load();
     const std::uint64_t seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));

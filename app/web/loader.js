@@ -37,7 +37,8 @@
     say(text);
   }
 
-  // A portrait screen is filled; a wide one shows the game as a phone would, letterboxed.
+  // A portrait screen is filled; a wide one shows the game as a phone would, letterboxed. The
+  // canvas has the screen's own pixels, so that nothing is stretched or soft.
   function surfaceSize() {
     var asked = /^(\d{2,4})x(\d{2,4})$/.exec(params.get('size') || '');
     var dpr = window.devicePixelRatio || 1;
@@ -47,6 +48,21 @@
     return { width: Math.round(w * dpr), height: Math.round(vh * dpr) };
   }
   var surface = surfaceSize();
+  // The surface follows the screen when it turns or the window changes: the game lays itself
+  // out for the new one at its next frame. Before the game runs, it starts with the new one.
+  function follow() {
+    var next = surfaceSize();
+    if (next.width !== surface.width || next.height !== surface.height) {
+      surface.width = next.width;
+      surface.height = next.height;
+      if (window.Module && Module.calledRun && Module._tz_resize) {
+        canvas.width = surface.width;
+        canvas.height = surface.height;
+        Module._tz_resize(surface.width, surface.height);
+      }
+    }
+    place();
+  }
   function place() {
     var vw = window.innerWidth, vh = window.innerHeight;
     var scale = Math.min(vw / surface.width, vh / surface.height);
@@ -57,7 +73,8 @@
     canvas.style.top = (vh - h) / 2 + 'px';
   }
   place();
-  window.addEventListener('resize', place);
+  window.addEventListener('resize', follow);
+  window.addEventListener('orientationchange', follow);
 
   // Progress: the code, then the stored skin's sheet; the font is small.
   var parts = { code: 0, sheet: 0 };
@@ -93,8 +110,25 @@
     });
   }
 
+  // Where the browser can neither share nor copy, the address in an element of the page itself,
+  // which a finger can select, copy or open, as canvas text cannot be.
+  var linkBox = document.getElementById('link');
+  document.getElementById('link-close').addEventListener('click', function () {
+    linkBox.style.display = 'none';
+    canvas.focus();
+  });
+  function showLink(text, link) {
+    var words = text.lastIndexOf(link) === text.length - link.length ? text.slice(0, text.length - link.length) : text;
+    document.getElementById('link-text').textContent = words.trim();
+    var address = document.getElementById('link-address');
+    address.textContent = link;
+    address.href = link;
+    linkBox.style.display = 'block';
+  }
+
   var sheetsAsked = {};
   var page = {
+    showLink: showLink,
     surface: surface,
     events: state.events,
     fail: fail,
@@ -172,25 +206,57 @@
 
   // Two tabs on one saved game would each save over the other's coins and scores: one plays,
   // the other waits until it is closed. The bot keeps its game in memory and needs no lock.
+  //
+  // A reload lets go of the lock for a moment too, and a waiting tab must not take the game
+  // from the tab the player is looking at: the tab that plays writes down when it leaves (and,
+  // in its own session, that it was the one), and a waiting tab given the lock within
+  // kReloadGraceMs of that hands it back and asks again once that time is over, by which time
+  // a reloaded tab has taken it back.
+  var kLockName = 'tazzle-saved-game';
+  var kLeftKey = 'tazzle:lock-left';
+  var kReloadGraceMs = 5000;
+  function leftAgo() {
+    var left = null, mine = null;
+    try {
+      left = localStorage.getItem(kLeftKey);
+      mine = sessionStorage.getItem(kLeftKey);
+    } catch (e) {}
+    if (left === null || left === mine) return Infinity;  // nobody left, or this very tab did
+    var ago = Date.now() - Number(left);
+    return ago >= 0 ? ago : Infinity;
+  }
+  function play() {
+    state.held = false;
+    message.style.display = 'none';
+    document.getElementById('bar').style.display = '';
+    window.addEventListener('pagehide', function () {
+      var now = String(Date.now());
+      try {
+        localStorage.setItem(kLeftKey, now);
+        sessionStorage.setItem(kLeftKey, now);
+      } catch (e) {}
+    });
+    start();
+    return new Promise(function () {});  // held for as long as the page lives
+  }
+  function wait() {
+    navigator.locks.request(kLockName, function () {
+      var ago = leftAgo();
+      if (ago >= kReloadGraceMs) return play();
+      setTimeout(wait, kReloadGraceMs - ago + 50);
+      return null;  // handed back at once
+    });
+  }
   if (autoplay || !navigator.locks) {
     if (!autoplay) console.warn('tazzle: this browser has no Web Locks; another tab could save over this one');
     start();
   } else {
-    navigator.locks.request('tazzle-saved-game', { ifAvailable: true }, function (lock) {
-      if (lock) {
-        start();
-        return new Promise(function () {});  // held for as long as the page lives
-      }
+    navigator.locks.request(kLockName, { ifAvailable: true }, function (lock) {
+      if (lock) return play();
       state.held = true;
-      say('Tazzle is already open in another tab or window. Play there, or close it: the game starts here as soon as it is closed.');
+      say('Tazzle is already open in another tab or window. Play there, or close it: the game starts here once it is closed.');
       document.getElementById('bar').style.display = 'none';
-      navigator.locks.request('tazzle-saved-game', function () {
-        state.held = false;
-        message.style.display = 'none';
-        document.getElementById('bar').style.display = '';
-        start();
-        return new Promise(function () {});
-      });
+      wait();
       return null;
     });
   }

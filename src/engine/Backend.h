@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Atlas.h"
 #include "engine/DrawList.h"
+#include "engine/FileWrite.h"
 
 namespace engine {
 
@@ -66,6 +68,14 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// What became of a picture of the screen asked for as a PNG file.
+struct CaptureResult {
+    enum class Status { Written, NoPicture, WriteFailed };
+    Status status = Status::NoPicture;
+    WriteError error;  // WriteFailed: why
+};
+using CaptureDone = std::function<void(const CaptureResult&)>;
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -79,6 +89,15 @@ public:
     virtual void Present(const DrawList& list) = 0;
     // The last presented frame; false when this backend draws nothing.
     virtual bool Capture(Image& out) = 0;
+    // Writes the last presented frame to `path` as an RGB PNG away from the frames, and calls
+    // `done` in a later frame's time, once the file is there or has failed. False when this
+    // backend cannot: the engine then encodes it at once (a browser's frame held for a big
+    // screen's picture is a frozen game). `done` must only note the result.
+    virtual bool CapturePngLater(const std::string& path, CaptureDone done) {
+        (void)path;
+        (void)done;
+        return false;
+    }
     virtual AudioOut& Audio() = 0;
     virtual Clock& GetClock() = 0;
 };

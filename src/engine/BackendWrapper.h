@@ -16,6 +16,9 @@ public:
     void UploadTexture(int id, const Atlas& atlas) override { inner_.UploadTexture(id, atlas); }
     void Present(const DrawList& list) override { inner_.Present(list); }
     bool Capture(Image& out) override { return inner_.Capture(out); }
+    bool CapturePngLater(const std::string& path, CaptureDone done) override {
+        return inner_.CapturePngLater(path, std::move(done));
+    }
     AudioOut& Audio() override { return inner_.Audio(); }
     Clock& GetClock() override { return inner_.GetClock(); }
 

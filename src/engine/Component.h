@@ -74,6 +74,10 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     // The app is quitting; the scene is still intact.
     virtual void OnApplicationQuit() {}
+    // The screen changed size since the last frame (a browser's window turned or was resized),
+    // at the start of a frame, before Start and Update: what fitted itself to the screen's
+    // shape once fits itself again.
+    virtual void OnScreenResized() {}
     // Asked when the app is about to quit: while any component answers true, the game runs
     // on for a bounded number of frames, undrawn and without input, so that what is saved at
     // quit is a moment at rest (a move under way finishes first).

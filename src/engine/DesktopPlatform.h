@@ -21,6 +21,9 @@ public:
     bool IsDesktopDevelopment() override { return true; }
     bool OpenURL(const std::string& url) override;
     std::string ApplicationIdentifier() override { return "com.tazzle.game"; }
+    // Both the game's public page, as the build names it.
+    std::string RatingPage() override { return gameAddress_; }
+    std::string ShareAddress() override { return gameAddress_; }
     std::string PersistentDataPath() override { return dataFolder_; }
     // The body goes to a text file named after the picture ("Tazzle.txt" beside "Tazzle.png").
     ShareResult Share(const ShareRequest& request) override;
@@ -29,6 +32,8 @@ public:
 
     void SetNetworkOverride(std::optional<bool> reachable) { networkOverride_ = reachable; }
     void SetAds(AdsMode mode) { ads_ = mode; }
+    // The game's public page; empty (the default) where it has none.
+    void SetGameAddress(std::string address) { gameAddress_ = std::move(address); }
     // The program that opens web addresses and folders, given one of them as its last argument.
     // Tests point it at one that only writes down what it was given.
     void SetOpener(std::vector<std::string> command) { opener_ = std::move(command); }
@@ -40,6 +45,7 @@ private:
     std::optional<bool> networkOverride_;
     AdsMode ads_ = AdsMode::Timed;
     std::vector<std::string> opener_{"xdg-open"};
+    std::string gameAddress_;
 };
 
 // Runs a program with arguments, no shell, without waiting for it to finish. False when it

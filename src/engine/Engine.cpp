@@ -28,6 +28,8 @@ constexpr size_t kSoundLogLimit = 4096;
 Engine::Engine(Backend& backend, Platform& platform, PrefsStore& prefs, std::uint64_t seed)
     : backend_(backend), platform_(platform), prefs_(prefs), previous_(g_current), random_(seed) {
     g_current = this;
+    fittedWidth_ = backend_.ScreenWidth();
+    fittedHeight_ = backend_.ScreenHeight();
 }
 
 Engine::~Engine() {
@@ -276,6 +278,15 @@ void Engine::Step(bool draw) {
     if (sceneStarted_) {
         DeliverNotices(notices);
         if (quitRequested_) return;
+    }
+    // Before anything of this frame is laid out on the new screen. What was built since the
+    // last change was built for this one already, and is told too: fitting again is harmless.
+    if (ScreenWidth() != fittedWidth_ || ScreenHeight() != fittedHeight_) {
+        fittedWidth_ = ScreenWidth();
+        fittedHeight_ = ScreenHeight();
+        ForEachComponent([](Component* c) {
+            if (c->awoken_ && c->gameObject()->activeInHierarchy()) c->OnScreenResized();
+        });
     }
 
     // 2. Time.
@@ -552,6 +563,20 @@ void Engine::LogSound(const std::string& clip) {
 bool Engine::CaptureScreenshot(const std::string& pngPath) {
     WriteError error;
     return CaptureScreenshot(pngPath, PngColours::Rgba, error);
+}
+
+void Engine::CaptureScreenPng(const std::string& pngPath, CaptureDone done) {
+    if (backend_.CapturePngLater(pngPath, done)) return;
+    CaptureResult result;
+    Image image;
+    if (!CaptureScreen(image)) {
+        result.status = CaptureResult::Status::NoPicture;
+    } else if (WritePng(pngPath, image, PngColours::Rgb, result.error)) {
+        result.status = CaptureResult::Status::Written;
+    } else {
+        result.status = CaptureResult::Status::WriteFailed;
+    }
+    done(result);
 }
 
 bool Engine::CaptureScreenshot(const std::string& pngPath, PngColours colours, WriteError& error) {

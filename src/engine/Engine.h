@@ -5,7 +5,8 @@
 //  1. input and app notices (background, foreground, quit) are taken from the backend, the
 //     input dropped while it is held (HoldInput); in the first frame of a scene the notices
 //     wait until after its Start pass (3), since a scene that has not started has restored
-//     nothing that saving could keep;
+//     nothing that saving could keep; a screen whose size changed since the last frame (a
+//     browser's window turned) is told to every component then;
 //  2. time advances by 1/60 s (scaled by the time scale for game time);
 //  3. Start for every enabled component that has not started, in creation order;
 //  4. user-interface clicks, then Update for every enabled component on an active object;
@@ -160,6 +161,9 @@ public:
     bool CaptureScreenshot(const std::string& pngPath, PngColours colours, WriteError& error);
     // The last drawn frame at the screen's size; false when this backend draws nothing.
     bool CaptureScreen(Image& out) { return backend_.Capture(out); }
+    // The last drawn frame written to `pngPath` as an RGB PNG; `done` hears how it went, at
+    // once, or in a later frame where the backend encodes away from the frames.
+    void CaptureScreenPng(const std::string& pngPath, CaptureDone done);
     // Whether the frame now ending was drawn: catch-up frames are not, and a capture after one
     // shows the frame before it.
     bool FrameDrawn() const { return frameDrawn_; }
@@ -243,6 +247,8 @@ private:
     bool quitRequested_ = false;
     bool settlingBeforeQuit_ = false;  // the frames before a quit: no input is taken
     bool sceneStarted_ = false;        // the scene's first Start pass has run
+    int fittedWidth_ = 0;              // the screen the components last knew of
+    int fittedHeight_ = 0;
     int sceneLoads_ = 0;
 
     std::vector<std::unique_ptr<StartedSequence>> sequences_;

@@ -329,10 +329,10 @@ bool FileStorage::KeepPrimaryAsBackup(std::string& error) {
     return true;
 }
 
-std::string FileStorage::SetAsideCorruptPrimary() {
+SetAsideResult FileStorage::SetAsideCorruptPrimary() {
     const std::filesystem::path primary = PrimaryPath();
     int err = 0;
-    if (!PathExists(primary, err)) return err == ENOENT ? "it is gone" : "cannot stat it: " + ErrnoText(err);
+    if (!PathExists(primary, err)) return {false, err == ENOENT ? "it is gone" : "cannot stat it: " + ErrnoText(err)};
 
     // A serial past every one already used this second, so that name order stays age order
     // even after pruning has freed lower names.
@@ -350,18 +350,18 @@ std::string FileStorage::SetAsideCorruptPrimary() {
     }
     if (name.empty()) {
         primaryIsCorrupt_ = true;
-        return "could not find a free name to move it aside";
+        return {false, "could not find a free name to move it aside"};
     }
     const std::filesystem::path target = folder_ / name;
     if (::rename(primary.c_str(), target.c_str()) != 0) {
         primaryIsCorrupt_ = true;
-        return "could not move it aside: " + ErrnoText(errno);
+        return {false, "could not move it aside: " + ErrnoText(errno)};
     }
     primaryIsCorrupt_ = false;
     PruneCorruptFiles(name);
     std::string ignored;
     SyncFolder(folder_, ignored);
-    return "kept it as " + target.string();
+    return {true, "kept it as " + target.string()};
 }
 
 void FileStorage::PruneCorruptFiles(const std::string& keepName) {

@@ -63,7 +63,7 @@ public:
     PrefsReadResult ReadPrimary() override;
     PrefsReadResult ReadBackup() override;
     bool Commit(const std::string& data, std::string& error) override;
-    std::string SetAsideCorruptPrimary() override;
+    SetAsideResult SetAsideCorruptPrimary() override;
     std::string Describe() const override;
 
     const std::filesystem::path& Folder() const { return folder_; }

@@ -18,6 +18,7 @@ enum class AdsMode { Timed, Instant, Fail, None };
 // presented where a phone has one.
 struct ShareRequest {
     std::string body;
+    std::string link;  // the address in the body, alone; empty when there is none
     std::string filePath;
     std::string linkText;
     std::string subject;
@@ -27,10 +28,10 @@ struct ShareRequest {
 };
 
 // What became of a share. Where the device has no sheet, the picture and the text stay in a
-// folder, and only the game can tell the player where; where it has neither (a browser without
-// a share sheet), only the game can pass the link on.
+// folder, and only the game can tell the player where; where it has neither, the device may have
+// put the link on the clipboard (a browser without a share sheet), or only the game can pass it on.
 struct ShareResult {
-    enum class Status { SheetShown, SavedInFolder, NoSheet, Failed };
+    enum class Status { SheetShown, SavedInFolder, LinkCopied, NoSheet, Failed };
     Status status = Status::Failed;
     std::string folder;              // SavedInFolder: where, as the player would write it
     std::vector<std::string> files;  // SavedInFolder: the file names there
@@ -46,6 +47,11 @@ public:
     // True when the address was handed to something that opens it (a browser, a store app).
     virtual bool OpenURL(const std::string& url) = 0;
     virtual std::string ApplicationIdentifier() = 0;
+    // Where a player rates the game (its store page, or its own page where the build names one);
+    // empty where it has none, so that nothing ever opens an address that leads nowhere.
+    virtual std::string RatingPage() = 0;
+    // The address a share passes on, that takes others to the game; empty where there is none.
+    virtual std::string ShareAddress() = 0;
     virtual std::string PersistentDataPath() = 0;
     virtual ShareResult Share(const ShareRequest& request) = 0;
     virtual void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) = 0;

@@ -277,7 +277,12 @@ void PrefsStore::Load() {
 
     // Out of the way before anything else: the next commit must not turn it into the backup.
     std::string setAside;
-    if (primary.status != PrefsReadStatus::Missing) setAside = "; " + storage_.SetAsideCorruptPrimary();
+    setAsideKept_ = true;
+    if (primary.status != PrefsReadStatus::Missing) {
+        const SetAsideResult kept = storage_.SetAsideCorruptPrimary();
+        setAside = "; " + kept.note;
+        setAsideKept_ = kept.kept;
+    }
 
     const PrefsReadResult backup = storage_.ReadBackup();
     if (primary.status == PrefsReadStatus::Missing && backup.status == PrefsReadStatus::Missing) {
@@ -482,7 +487,7 @@ bool PrefsStore::FlushIfDue(double realSeconds) {
 
 PrefsNotice PrefsStore::TakeNotice() {
     if (std::exchange(untoldSavingDisabled_, false)) return PrefsNotice::SavingDisabled;
-    if (std::exchange(untoldSetAside_, false)) return PrefsNotice::SetAside;
+    if (std::exchange(untoldSetAside_, false)) return setAsideKept_ ? PrefsNotice::SetAside : PrefsNotice::NotKept;
     if (std::exchange(untoldSaveFailure_, false)) return PrefsNotice::SaveFailed;
     return PrefsNotice::None;
 }

@@ -24,8 +24,9 @@
 // gives way to the backup whole: a clean backup, the good entries of a damaged backup, or
 // nothing. A missing primary with a backup present also loads the backup: a reset that wants
 // nothing back removes both files.
-// Every such recovery gives one warning line on stderr, sets the primary aside (never deleted)
-// so that the next commit cannot rotate it into the backup, shows in SetAsideAtLoad, and, when
+// Every such recovery gives one warning line on stderr, sets the primary aside (never deleted;
+// a storage with no room to keep it says so, and the notice then tells the player it was not
+// kept) so that the next commit cannot rotate it into the backup, shows in SetAsideAtLoad, and, when
 // something was loaded, makes the store dirty so that the next flush writes a clean primary.
 //
 // A primary we are not allowed to read (permissions) is not damaged: it is somebody's saved
@@ -52,6 +53,7 @@ enum class PrefsNotice {
     None,
     SavingDisabled,  // the saved game could not be read, so nothing will be saved
     SetAside,        // Load found bad data: it was set aside and what could be kept was
+    NotKept,         // Load found bad data it could not set aside (no room): the next save replaces it
     SaveFailed,      // saving has started failing (full disk, folder not writable)
 };
 
@@ -140,6 +142,7 @@ private:
     bool savingDisabled_ = false;
     bool untoldSaveFailure_ = false;
     bool untoldSetAside_ = false;
+    bool setAsideKept_ = true;  // the bad data Load found was kept where no save writes over it
     bool untoldSavingDisabled_ = false;
     bool wroteBefore_ = false;
     double lastWriteSeconds_ = 0.0;

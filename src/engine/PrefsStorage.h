@@ -15,6 +15,13 @@ enum class PrefsReadStatus {
               // ours to move or replace; error says why
 };
 
+// What became of an unreadable current document: kept where nothing will write over it, or not
+// (no room, no name free), and a short note for the warning line either way.
+struct SetAsideResult {
+    bool kept = false;
+    std::string note;
+};
+
 struct PrefsReadResult {
     PrefsReadStatus status = PrefsReadStatus::Missing;
     std::string data;
@@ -37,9 +44,10 @@ public:
     virtual bool Commit(const std::string& data, std::string& error) = 0;
 
     // Moves an unreadable current document out of the way so that it is not lost and so that
-    // the good backup survives the next Commit. Returns a short note for the warning line,
-    // e.g. where the document went, or why it could not be moved.
-    virtual std::string SetAsideCorruptPrimary() = 0;
+    // the good backup survives the next Commit. Says whether it was kept, and a short note for
+    // the warning line, e.g. where the document went, or why it could not be moved. One that was
+    // not kept is written over by the next Commit.
+    virtual SetAsideResult SetAsideCorruptPrimary() = 0;
 
     // Names the storage in messages, e.g. the path of the current document.
     virtual std::string Describe() const = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GameAddress.h"
 #include "support/BinaryRun.h"
 #include "support/RecordingOpener.h"
 
@@ -25,7 +26,12 @@ using testing_support::ReadPngHeader;
 using testing_support::ReadWholeFile;
 using testing_support::RecordingOpener;
 
-constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.tazzle.game";
+// The game's page as this build names it (TAZZLE_GAME_URL); none unless it was told.
+constexpr const char* kGamePage = TAZZLE_GAME_URL;
+
+std::string ShareText() {
+    return std::string("Beat my score! #Tazzle") + (kGamePage[0] != '\0' ? std::string(" ") + kGamePage : "") + "\n";
+}
 
 
 class ShareBinary : public ::testing::Test {
@@ -79,7 +85,7 @@ TEST_F(ShareBinary, ASharePutsThePictureAndTheTextInTheDataFolderAndOpensIt) {
     EXPECT_EQ(first->width, 360);
     EXPECT_EQ(first->height, 640);
     EXPECT_EQ(first->colourType, 2) << "24-bit RGB";
-    EXPECT_EQ(ReadWholeFile(Data() / "Tazzle.txt"), std::string("Beat my score! #Tazzle ") + kStorePage + "\n");
+    EXPECT_EQ(ReadWholeFile(Data() / "Tazzle.txt"), ShareText()) << "an address only where the build names one";
     EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{fs::absolute(Data()).string()});
     const std::string homePicture = ReadWholeFile(Data() / "Tazzle.png");
 
@@ -100,14 +106,19 @@ TEST_F(ShareBinary, ASharePutsThePictureAndTheTextInTheDataFolderAndOpensIt) {
     EXPECT_EQ(opener_->Opened(2).size(), 2u);
 }
 
-// Rating checks the network first: off, the warning and nothing opened; on, the store page.
-TEST_F(ShareBinary, RatingOpensTheStorePageOnlyWithANetwork) {
+// Rating opens the game's page, only with a network; a build that names no page opens nothing
+// either way, rather than an address that leads nowhere.
+TEST_F(ShareBinary, RatingOpensTheGamesPageOnlyWithANetworkAndOnlyWhereThereIsOne) {
     const BinaryResult off = Play("20 click CloseButton\n40 click RateButton\n", 60, {"--network", "off"});
     ASSERT_EQ(off.exitCode, 0) << off.err;
     const BinaryResult on = Play("20 click RateButton\n", 40, {"--network", "on"});
     ASSERT_EQ(on.exitCode, 0) << on.err;
+    if (kGamePage[0] == '\0') {
+        EXPECT_TRUE(opener_->Opened(0).empty());
+        return;
+    }
     // The second run's opening is the first the opener heard of: the first run opened nothing.
-    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{kStorePage});
+    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{kGamePage});
 }
 
 }  // namespace

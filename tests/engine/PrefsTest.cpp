@@ -609,6 +609,7 @@ const char* NoticeName(engine::PrefsNotice notice) {
         case engine::PrefsNotice::None: return "none";
         case engine::PrefsNotice::SavingDisabled: return "disabled";
         case engine::PrefsNotice::SetAside: return "set-aside";
+        case engine::PrefsNotice::NotKept: return "not-kept";
         case engine::PrefsNotice::SaveFailed: return "failed";
     }
     return "?";
@@ -1032,7 +1033,7 @@ public:
         }
         return true;
     }
-    std::string SetAsideCorruptPrimary() override { return ""; }
+    engine::SetAsideResult SetAsideCorruptPrimary() override { return {}; }
     std::string Describe() const override { return "counting storage"; }
 
     int attempts = 0;

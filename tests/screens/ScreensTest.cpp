@@ -13,6 +13,7 @@
 #include "game/game/GameManager.h"
 #include "game/scoring/ScoreManager.h"
 #include "game/screens/GameOverManager.h"
+#include "game/screens/HUDLayout.h"
 #include "game/screens/LayoutRules.h"
 #include "game/screens/PanelManager.h"
 #include "game/screens/RotatorLayout.h"
@@ -272,6 +273,79 @@ TEST(Layouts, LongAndTallNotchScreensGetTheirCameraAndCanvas) {
         EXPECT_FLOAT_EQ(run.engine().Find("Canvas")->GetComponent<engine::Canvas>()->matchWidthOrHeight, c.match);
         ASSERT_TRUE(run.Click("PlayButton"));
         EXPECT_FLOAT_EQ(run.board().nextHexGroup->transform().position().y, c.rotatorY) << "the piece rests there";
+    }
+}
+
+// What a screen's shape decides: the camera, the interface's scaling, the bars, the resting spot
+// and the piece waiting on it.
+struct Fit {
+    float size, cameraY, match, rotatorY, pieceY, headerY, footerY;
+};
+Fit FitOf(GameRun& run) {
+    engine::Camera* camera = run.engine().mainCamera();
+    auto* hud = run.engine().Find("HudPanel")->GetComponent<tazzle::HUDLayout>();
+    return {camera->orthographicSize,
+            camera->transform()->position().y,
+            run.engine().Find("Canvas")->GetComponent<engine::Canvas>()->matchWidthOrHeight,
+            run.RestingSpot().y,
+            run.board().nextHexGroup->transform().position().y,
+            hud->header->anchoredPosition.y,
+            hud->footer->anchoredPosition.y};
+}
+void ExpectSameFit(const Fit& got, const Fit& want) {
+    EXPECT_FLOAT_EQ(got.size, want.size);
+    EXPECT_FLOAT_EQ(got.cameraY, want.cameraY);
+    EXPECT_FLOAT_EQ(got.match, want.match);
+    EXPECT_FLOAT_EQ(got.rotatorY, want.rotatorY);
+    EXPECT_FLOAT_EQ(got.pieceY, want.pieceY);
+    EXPECT_FLOAT_EQ(got.headerY, want.headerY);
+    EXPECT_FLOAT_EQ(got.footerY, want.footerY);
+}
+
+// A screen that turns (a browser's window, a phone turned and back) is laid out as a start on
+// the new screen would be: at home before a game, in the middle of one, and with the piece held
+// by the finger as it turns, which then goes back to the new resting spot; and the game plays on.
+TEST(Layouts, AScreenThatTurnsIsLaidOutAsAStartOnItWouldBe) {
+    struct Case {
+        int fromW, fromH, toW, toH;
+    } cases[] = {{1080, 1920, 1170, 2532}, {1170, 2532, 1080, 1920}, {1080, 1920, 1125, 2436},
+                 {1125, 2436, 1080, 2160}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + std::to_string(c.toW) + "x" +
+                     std::to_string(c.toH));
+        Device freshDevice;
+        GameRun fresh(freshDevice, 1, true, c.toW, c.toH);
+        ASSERT_TRUE(fresh.Click("PlayButton"));
+        fresh.Step(10);
+        const Fit want = FitOf(fresh);
+
+        for (const char* when : {"at home", "in a game", "while the piece is held"}) {
+            SCOPED_TRACE(when);
+            Device device;
+            GameRun run(device, 1, true, c.fromW, c.fromH);
+            const std::string moment = when;
+            if (moment == "at home") {
+                run.backend().Resize(c.toW, c.toH);
+                run.Step(2);
+                ASSERT_TRUE(run.Click("PlayButton"));
+            } else {
+                ASSERT_TRUE(run.Click("PlayButton"));
+                run.Step(10);
+                if (moment == "while the piece is held") run.DragFingerTo({run.RestingSpot().x + 0.3f, run.RestingSpot().y + 0.3f});
+                run.backend().Resize(c.toW, c.toH);
+                run.Step(2);
+                if (moment == "while the piece is held") run.ReleaseAt(run.RestingSpot());
+            }
+            ASSERT_TRUE(run.StepUntilSettled());
+            ExpectSameFit(FitOf(run), want);
+
+            const engine::Vector2 rest = run.RestingSpot();
+            run.DragFingerTo({rest.x, rest.y + 4.0f});
+            run.ReleaseAt({rest.x, rest.y + 4.0f});
+            ASSERT_TRUE(run.StepUntilSettled());
+            EXPECT_FALSE(run.board().IsHexGridEmpty()) << "a piece dragged up lands on the turned screen";
+            EXPECT_FLOAT_EQ(run.board().nextHexGroup->transform().position().y, want.rotatorY) << "the next one rests there";
+        }
     }
 }
 

@@ -116,6 +116,26 @@ TEST(SaveNotice, ADamagedSaveIsToldOnceAtStartAndNotAgainAfterAReload) {
     EXPECT_EQ(Coins(again), 120);
 }
 
+// A damaged file that the storage has no room to keep aside (a browser's storage nearly full of
+// it): the player is told it could not be kept, never that it was, since the next save replaces it.
+TEST(SaveNotice, ADamagedSaveThatCannotBeKeptIsNeverCalledSetAside) {
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room to keep it" : "no room to keep it");
+        Device device;
+        device.storage.primary = R"({"ints": {"coin": 7)";
+        device.storage.backup = kBackupWith120Coins;
+        device.storage.noRoomToSetAside = !room;
+        GameRun run(device);
+        EXPECT_EQ(Notice(run), room ? SaveNotice::kSetAsideText : SaveNotice::kNotKeptText);
+        EXPECT_EQ(Coins(run), 120) << "the backup was loaded";
+        run.Step(kShowFrames + 2);
+        EXPECT_EQ(Notice(run), "") << "told once";
+        ASSERT_TRUE(run.Click("PlayButton"));
+        run.Background();
+        EXPECT_NE(device.storage.primary.value_or(""), R"({"ints": {"coin": 7)") << "saved over, as told";
+    }
+}
+
 // A saved game the player may not read: told at start, played on the backup, and nothing at all
 // is written, so no failed save is ever reported either.
 TEST(SaveNotice, AnUnreadableSaveIsToldAndTheGameIsNeverSaved) {

@@ -46,7 +46,8 @@ using testing_support::Device;
 using testing_support::GameRun;
 using testing_support::RecordingOpener;
 
-constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.tazzle.game";
+// The game's page as a build names it; a build that names none has no page to rate or pass on.
+constexpr const char* kStorePage = "https://tazzle.example/play?from=game&lang=en";
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kNoticeFrames = static_cast<int>(tazzle::SaveNotice::kShowSeconds * 60.0);
@@ -76,33 +77,40 @@ void ToGameOver(GameRun& run) {
 // Rating and the leaderboard
 
 // Both check the network first: without one, the warning and nothing else; with one, rating
-// opens the store page and says so, and the leaderboard, which this device does not have, says
-// that. On the home screen and on the game over screen alike.
+// opens the game's page and says so, and the leaderboard, which this device does not have, says
+// that. A device with no page for the game says so, with a network, and opens nothing.
+// On the home screen and on the game over screen alike.
 TEST(RateAndLeaderboard, WarnWithoutANetworkAndOtherwiseAnswerWithAMessage) {
     struct Case {
         const char* button;
         bool gameOver;
+        bool page;
         bool network;
         bool browser;
         const char* notice;  // nullptr: the no-internet warning instead
         bool storeOpened;
     } cases[] = {
-        {"RateButton", false, false, true, nullptr, false},
-        {"RateButton", false, true, true, SocialManager::kStorePageText, true},
-        {"RateButton", false, true, false, SocialManager::kNoBrowserText, true},
-        {"RateButton", true, false, true, nullptr, false},
-        {"RateButton", true, true, true, SocialManager::kStorePageText, true},
-        {"LeaderboardButton", false, false, true, nullptr, false},
-        {"LeaderboardButton", false, true, true, SocialManager::kNoLeaderboardText, false},
-        {"LeaderboardButton", true, false, true, nullptr, false},
-        {"LeaderboardButton", true, true, true, SocialManager::kNoLeaderboardText, false},
+        {"RateButton", false, true, false, true, nullptr, false},
+        {"RateButton", false, true, true, true, SocialManager::kStorePageText, true},
+        {"RateButton", false, true, true, false, SocialManager::kNoBrowserText, true},
+        {"RateButton", true, true, false, true, nullptr, false},
+        {"RateButton", true, true, true, true, SocialManager::kStorePageText, true},
+        {"RateButton", false, false, true, true, SocialManager::kNoStorePageText, false},
+        {"RateButton", false, false, false, true, nullptr, false},
+        {"RateButton", true, false, true, true, SocialManager::kNoStorePageText, false},
+        {"LeaderboardButton", false, true, false, true, nullptr, false},
+        {"LeaderboardButton", false, true, true, true, SocialManager::kNoLeaderboardText, false},
+        {"LeaderboardButton", true, true, false, true, nullptr, false},
+        {"LeaderboardButton", true, true, true, true, SocialManager::kNoLeaderboardText, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + (c.gameOver ? " on game over" : " at home") +
-                     (c.network ? "" : ", no network") + (c.browser ? "" : ", no browser"));
+                     (c.page ? "" : ", no page for the game") + (c.network ? "" : ", no network") +
+                     (c.browser ? "" : ", no browser"));
         Device device;
         GameRun run(device);
         if (c.gameOver) ToGameOver(run);
+        run.platform().ratingPage = c.page ? kStorePage : "";
         run.platform().internet = c.network;
         run.platform().urlsOpen = c.browser;
         ASSERT_TRUE(run.Click(c.button));
@@ -145,6 +153,7 @@ TEST(RateAndLeaderboard, TheGameServicesButtonSaysThereAreNoneHereOrWarnsWithout
 TEST(RateAndLeaderboard, AWarningClosedThenTheSamePressWithANetworkOpensThePageOnce) {
     Device device;
     GameRun run(device);
+    run.platform().ratingPage = kStorePage;
     run.platform().internet = false;
     ASSERT_TRUE(run.Click("RateButton"));
     ASSERT_TRUE(run.Shown("WarningPanel"));
@@ -170,23 +179,43 @@ TEST(RateAndLeaderboard, AWarningClosedThenTheSamePressWithANetworkOpensThePageO
 }
 
 // A device with no share sheet and no folder to leave the picture in (a browser without the
-// Web Share API): nothing claims the picture went anywhere, and the player is given the
-// game's address to pass on.
+// Web Share API): nothing claims the picture went anywhere; the player is told the link was
+// copied where the device copied it, or is given the game's address to pass on, or, with no
+// address, only told there is no sheet. The text passed on names only an address there is.
 TEST(ShareWithoutASheet, GivesTheGamesAddressAndClaimsNothing) {
     const fs::path dir = fs::temp_directory_path() / ("tazzle-nosheet-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    Device device;
-    device.screen = true;
-    GameRun run(device, 1, true, kWidth, kHeight);
-    run.platform().dataPath = dir.string();
-    run.platform().shareResult = engine::ShareResult{engine::ShareResult::Status::NoSheet, {}, {}, {}};
-    run.Step(10);
-    ASSERT_TRUE(run.Click("ShareButton"));
-    ASSERT_TRUE(run.StepUntil([&] { return !run.platform().shares.empty(); }, 30));
-    run.Step();
-    EXPECT_EQ(Notice(run), std::string(SocialManager::kNoShareSheetText) + kStorePage);
-    EXPECT_EQ(run.platform().shares.size(), 1u);
-    EXPECT_TRUE(run.platform().openedUrls.empty());
+    using Status = engine::ShareResult::Status;
+    const struct {
+        Status status;
+        const char* address;
+        std::string notice;
+        std::string body;
+    } cases[] = {
+        {Status::NoSheet, kStorePage, std::string(SocialManager::kNoShareSheetText) + kStorePage,
+         std::string("Beat my score! #Tazzle ") + kStorePage},
+        {Status::LinkCopied, kStorePage, SocialManager::kLinkCopiedText,
+         std::string("Beat my score! #Tazzle ") + kStorePage},
+        {Status::NoSheet, "", SocialManager::kNoShareSheetNoLinkText, "Beat my score! #Tazzle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        fs::remove_all(dir);
+        Device device;
+        device.screen = true;
+        GameRun run(device, 1, true, kWidth, kHeight);
+        run.platform().dataPath = dir.string();
+        run.platform().shareAddress = c.address;
+        run.platform().shareResult = engine::ShareResult{c.status, {}, {}, {}};
+        run.Step(10);
+        ASSERT_TRUE(run.Click("ShareButton"));
+        ASSERT_TRUE(run.StepUntil([&] { return !run.platform().shares.empty(); }, 30));
+        run.Step();
+        EXPECT_EQ(Notice(run), c.notice);
+        ASSERT_EQ(run.platform().shares.size(), 1u);
+        EXPECT_EQ(run.platform().shares[0].body, c.body);
+        EXPECT_EQ(run.platform().shares[0].link, c.address);
+        EXPECT_TRUE(run.platform().openedUrls.empty());
+    }
     fs::remove_all(dir);
 }
 
@@ -225,6 +254,7 @@ protected:
         device.screen = true;
         device.desktopFolder = Data().string();
         device.opener = {opener_->Program().string()};
+        device.gameAddress = kStorePage;
     }
     void TearDown() override {
         if (mounted_) ::umount2(Data().c_str(), MNT_DETACH);
@@ -284,6 +314,52 @@ TEST_F(Sharing, LeavesThePictureOfTheFrameAndItsTextAndSaysWhere) {
     EXPECT_TRUE(StartsWith(notice, std::string("Tazzle.png and Tazzle.txt") + SocialManager::kSavedInText)) << notice;
     EXPECT_TRUE(notice.ends_with("/data")) << notice;
     EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{fs::absolute(Data()).string()});
+}
+
+// A build that names no page for the game: the text beside the picture names no address, and
+// rating says there is no page instead of opening one.
+TEST_F(Sharing, WithoutAPageForTheGameNoAddressIsNamedOrOpened) {
+    device.gameAddress = "";
+    GameRun run(device, 1, true, kWidth, kHeight);
+    run.Step(30);
+    ShareAtRest(run);
+    EXPECT_EQ(ReadWholeFile(Text()), "Beat my score! #Tazzle\n");
+    ASSERT_TRUE(run.Click("RateButton"));
+    EXPECT_EQ(Notice(run), SocialManager::kNoStorePageText);
+    EXPECT_EQ(opener_->Opened(1), std::vector<std::string>{fs::absolute(Data()).string()}) << "the folder, nothing else";
+}
+
+// A device that makes the picture away from the frames (a browser): the game plays on while it
+// is made, the share waits for it and shares the frame of the press, not a later one; a share
+// left waiting by a new game (a scene reload) comes to nothing harmful, and the next one works.
+TEST_F(Sharing, APictureMadeLaterIsWaitedForWhileTheGamePlaysOn) {
+    constexpr int kPictureFrames = 20;
+    device.pictureFrames = kPictureFrames;
+    GameRun run(device, 1, true, kWidth, kHeight);
+    run.Step(30);
+    const engine::Image pressed = ShareAtRest(run);
+    ASSERT_TRUE(run.Click("PlayButton")) << "the game goes on while the picture is made";
+    run.Step(kPictureFrames / 2);
+    EXPECT_FALSE(fs::exists(Text())) << "nothing shared before the picture is there";
+    ASSERT_TRUE(run.StepUntil([&] { return fs::exists(Text()); }, kPictureFrames));
+    ExpectOneNewPicture(pressed);
+    EXPECT_TRUE(StartsWith(Notice(run), "Tazzle.png and Tazzle.txt")) << Notice(run);
+
+    // Pressed on the game over screen, then straight into a new game.
+    run.game().GameOver();
+    ASSERT_TRUE(run.StepUntil([&] { return run.Shown("RetryButton"); }, 600));
+    run.Step(120);
+    ShareAtRest(run);
+    const int loads = run.engine().SceneLoadCount();
+    run.game().Retry(false);
+    ASSERT_TRUE(run.StepUntil([&] { return run.engine().SceneLoadCount() > loads; }, 60));
+    run.Step(2 * kPictureFrames);
+    run.game().GameOver();
+    ASSERT_TRUE(run.StepUntil([&] { return run.Shown("RetryButton"); }, 600));
+    run.Step(120);
+    const engine::Image again = ShareAtRest(run);
+    ASSERT_TRUE(run.StepUntil([&] { return StartsWith(Notice(run), "Tazzle.png"); }, 2 * kPictureFrames));
+    ExpectOneNewPicture(again);
 }
 
 // Twice in a row, a popup, and once more from the game over screen: one picture and one text

@@ -9,6 +9,7 @@
 #include "engine/BackendWrapper.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/PngWriter.h"
 #include "game/pieces/HexGroup.h"
 #include "game/rewards/DailyDate.h"
 #include "engine/RectTransform.h"
@@ -67,7 +68,31 @@ namespace {
 // drawn as the window draws them, and a capture gives their pixels.
 class ScreenBackend : public engine::BackendWrapper {
 public:
-    ScreenBackend(engine::Backend& headless, engine::SdlBackend& screen) : BackendWrapper(headless), screen_(screen) {}
+    ScreenBackend(engine::Backend& headless, engine::SdlBackend& screen, int pictureFrames)
+        : BackendWrapper(headless), screen_(screen), pictureFrames_(pictureFrames) {}
+    void Poll(std::vector<engine::InputEvent>& events) override {
+        inner().Poll(events);
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
+            if (--it->framesLeft > 0) {
+                ++it;
+                continue;
+            }
+            engine::CaptureResult result;
+            result.status = engine::WritePng(it->path, it->image, engine::PngColours::Rgb, result.error)
+                                ? engine::CaptureResult::Status::Written
+                                : engine::CaptureResult::Status::WriteFailed;
+            engine::CaptureDone done = std::move(it->done);
+            it = pictures_.erase(it);
+            done(result);
+        }
+    }
+    bool CapturePngLater(const std::string& path, engine::CaptureDone done) override {
+        if (pictureFrames_ <= 0) return false;
+        Picture picture{path, {}, std::move(done), pictureFrames_};
+        if (!screen_.Capture(picture.image)) return false;
+        pictures_.push_back(std::move(picture));
+        return true;
+    }
     void UploadTexture(int id, const engine::Atlas& atlas) override {
         inner().UploadTexture(id, atlas);
         screen_.UploadTexture(id, atlas);
@@ -79,7 +104,15 @@ public:
     bool Capture(engine::Image& out) override { return screen_.Capture(out); }
 
 private:
+    struct Picture {
+        std::string path;
+        engine::Image image;
+        engine::CaptureDone done;
+        int framesLeft = 0;
+    };
     engine::SdlBackend& screen_;
+    int pictureFrames_ = 0;
+    std::vector<Picture> pictures_;
 };
 
 }  // namespace
@@ -91,12 +124,13 @@ GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, 
         std::string error;
         screen_ = tools::CreateOffscreenSdl(width, height, error);
         EXPECT_NE(screen_, nullptr) << "no screen: " << error;
-        if (screen_) drawnBackend_ = std::make_unique<ScreenBackend>(backend_, *screen_);
+        if (screen_) drawnBackend_ = std::make_unique<ScreenBackend>(backend_, *screen_, device.pictureFrames);
     }
     if (!device.desktopFolder.empty()) {
         desktop_ = std::make_unique<engine::DesktopPlatform>(device.desktopFolder);
         desktop_->SetNetworkOverride(true);
         desktop_->SetOpener(device.opener);
+        desktop_->SetGameAddress(device.gameAddress);
     }
     for (const engine::InputEvent& e : firstFrame) backend_.Push(e);
     backend_.audio().available = device.soundDevice;

@@ -43,10 +43,14 @@ struct Device {
     // opener of folders and web addresses.
     std::string desktopFolder;
     std::vector<std::string> opener;
+    std::string gameAddress;  // the game's public page, as a build may name it; none by default
     bool keepSheets = false;  // the backend keeps the sprite sheets, for tests of what sprites show
     // How its rewarded videos behave (the scripted services only): at once, unless a test is
     // about the videos themselves.
     engine::AdsMode ads = engine::AdsMode::Instant;
+    // With a screen: a picture of it asked for as a PNG is taken at once and written this many
+    // frames later, as a browser encodes it away from the frames; 0 writes it at once.
+    int pictureFrames = 0;
 };
 
 // Writes what an earlier run of the game would have left on the device.

@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, labelOnce, openBrowser, openGame, phone, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, labelOnce, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -75,13 +75,6 @@ const { server, browser } = await openBrowser(site, port);
   });
   check(saved === score, `hiding the page saves the game at once (score ${saved} stored, ${score} shown)`);
 
-  // The saved game survives a reload, and is offered back.
-  await page.reload();
-  const again = await started(page);
-  check(!again.failed, 'the page starts again after a reload');
-  check((await waitFor(page, 'ResumeButton')) !== null, 'after the reload the saved game is offered back');
-  await page.screenshot({ path: join(outDir, 'web-e2e.png') });
-
   // A second tab on the same saved game waits for this one, and starts when it is closed.
   const second = await context.newPage();
   second.on('pageerror', (e) => errors.push(e.message));
@@ -90,6 +83,18 @@ const { server, browser } = await openBrowser(site, port);
   check(await second.evaluate(() => window.tazzle.held && window.tazzle.firstFrameMs === null),
         'a second tab says the game is open elsewhere and does not start');
   await second.screenshot({ path: join(outDir, 'web-second-tab.png') });
+
+  // The saved game survives a reload, and is offered back; the waiting tab, whose turn it is not,
+  // keeps waiting while the one the player looks at reloads.
+  await page.reload();
+  const again = await started(page).catch(() => page.evaluate(() => window.tazzle));
+  check(!again.failed && !again.held && again.firstFrameMs !== null,
+        `the page starts again after a reload, with a second tab waiting (${again.held ? 'held by the other tab' : 'playing'})`);
+  check((await waitFor(page, 'ResumeButton')) !== null, 'after the reload the saved game is offered back');
+  await page.screenshot({ path: join(outDir, 'web-e2e.png') });
+  await page.waitForTimeout(6000);  // past the time a waiting tab gives a reload
+  check(await second.evaluate(() => window.tazzle.held && window.tazzle.firstFrameMs === null),
+        'and the waiting tab still waits, the game not taken from the tab reloaded');
   await page.close();
   const took = await started(second);
   check(!took.failed && took.firstFrameMs !== null, 'the second tab starts the game once the first is closed');
@@ -135,24 +140,193 @@ const { server, browser } = await openBrowser(site, port);
   await context.close();
 }
 
-// ---- sharing: the browser's sheet where it has one, else the game's address to pass on ----------
+// ---- sharing: the browser's sheet where it has one, else the page's address on the clipboard ----
 
-{
-  const { context, page } = await openGame(browser, `${base}?seed=4`);
-  await tap(page, 'CloseButton');
-  await page.waitForTimeout(600);
-  const hasSheet = await page.evaluate(() => typeof navigator.share === 'function');
-  await tap(page, 'ShareButton');
-  const notice = (await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '';
-  if (hasSheet) {
-    check(!notice.startsWith('Could not share'), `the share sheet is asked for (${notice})`);
-  } else {
-    check(notice === "No share sheet here. The game's page:\nhttps://play.google.com/store/apps/details?id=com.tazzle.game",
-          `without a share sheet the game's address is given (${JSON.stringify(notice)})`);
+// A share sheet as a phone browser has one, standing in for the one headless chromium lacks: it
+// keeps what it was handed. And the gaps between the page's animation frames, to see that a
+// share never holds the game.
+function shareSheetAndFrameGaps() {
+  window.shared = [];
+  navigator.canShare = () => true;
+  navigator.share = async (data) => {
+    const files = [];
+    for (const f of data.files || []) {
+      const decoded = await createImageBitmap(f).then((b) => `${b.width}x${b.height}`, () => 'does not decode');
+      files.push({ name: f.name, type: f.type, size: f.size, decoded,
+                   head: Array.from(new Uint8Array(await f.slice(0, 33).arrayBuffer())) });
+    }
+    window.shared.push({ text: data.text, files, at: performance.now() });
+  };
+  window.frameGaps = [];
+  window.longTasks = [];
+  try {
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) window.longTasks.push([e.startTime, e.duration]); })
+      .observe({ entryTypes: ['longtask'] });
+  } catch (e) { /* no long task timing here */ }
+  let last = null;
+  const frame = (t) => {
+    if (last !== null) window.frameGaps.push([t, t - last]);
+    last = t;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+async function shareChecks(browser) {
+  // Without a sheet: the page's own address, on the clipboard, and the player told so.
+  {
+    const { context, page } = await openGame(browser, `${base}?seed=4`);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+    await tap(page, 'CloseButton');
+    await page.waitForTimeout(600);
+    await tap(page, 'ShareButton');
+    const notice = (await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '';
+    const copied = await page.evaluate(() => navigator.clipboard.readText().catch((e) => `(${e})`));
+    check(notice === 'Link copied' && copied === base,
+          `without a share sheet the page's address is copied and the player told (${JSON.stringify(notice)}, clipboard ${JSON.stringify(copied)})`);
+    await page.screenshot({ path: join(outDir, 'web-share-portrait.png') });
+    await context.close();
   }
-  await page.screenshot({ path: join(outDir, 'web-share.png') });
+  // Nor a clipboard: the address in a real element of the page, selectable, and a link.
+  {
+    const context = await browser.newContext(phone);
+    await pastTheTutorial(context);
+    await context.addInitScript(() => { document.execCommand = () => false; });
+    const page = await context.newPage();
+    await page.goto(`${base}?seed=4`);
+    await started(page);
+    await page.waitForTimeout(1000);
+    await tap(page, 'CloseButton');
+    await page.waitForTimeout(600);
+    await tap(page, 'ShareButton');
+    const shown = () => { const box = document.getElementById('link'); return !!box && getComputedStyle(box).display !== 'none'; };
+    await page.waitForFunction(shown, null, { timeout: 10000 }).catch(() => {});
+    const box = await page.evaluate((isShown) => {
+      const a = document.getElementById('link-address');
+      // eslint-disable-next-line no-new-func
+      return { shown: new Function(`return (${isShown})()`)(), text: a && a.textContent, href: a && a.href,
+               select: a && getComputedStyle(a).userSelect };
+    }, shown.toString());
+    check(box.shown && box.text === base && box.href === base && box.select !== 'none',
+          `without a clipboard either, the address is shown in the page, to select or open (${JSON.stringify(box)})`);
+    await context.close();
+  }
+  // With a sheet, in portrait and in landscape: the picture is a PNG of the canvas, handed over
+  // as one, with the page's address, and the frames keep coming while it is made.
+  for (const [name, device] of [['portrait', phone], ['landscape', { ...phone, viewport: { width: 844, height: 390 } }]]) {
+    const context = await browser.newContext(device);
+    await pastTheTutorial(context);
+    await context.addInitScript(shareSheetAndFrameGaps);
+    const page = await context.newPage();
+    await page.goto(`${base}?seed=4`);
+    await started(page);
+    await page.waitForTimeout(1000);
+    await tap(page, 'CloseButton');
+    await page.waitForTimeout(1500);
+    const pressed = await page.evaluate(() => performance.now());
+    await tap(page, 'ShareButton');
+    await page.waitForFunction(() => window.shared.length > 0, null, { timeout: 15000 }).catch(() => {});
+    const got = await page.evaluate((from) => {
+      const until = window.shared.length ? window.shared[0].at : performance.now();
+      const gaps = window.frameGaps.filter(([t]) => t > from && t <= until + 17).map(([, gap]) => gap);
+      const canvas = document.getElementById('canvas');
+      const tasks = window.longTasks.filter(([t]) => t > from && t <= until + 17).map(([, d]) => d);
+      return { shared: window.shared, longest: Math.max(0, ...gaps), task: Math.max(0, ...tasks), width: canvas.width, height: canvas.height };
+    }, pressed);
+    const file = got.shared.length ? got.shared[0].files[0] : null;
+    const be32 = (b, at) => ((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]) >>> 0;
+    const png = file && file.head.slice(0, 8).join() === '137,80,78,71,13,10,26,10';
+    check(got.shared.length === 1 && got.shared[0].text === `Beat my score! #Tazzle ${base}`,
+          `${name}: the share sheet gets the challenge with the page's address (${JSON.stringify(got.shared.map((s) => s.text))})`);
+    check(file && file.type === 'image/png' && png && be32(file.head, 16) === got.width && be32(file.head, 20) === got.height &&
+          file.head[24] === 8 && file.head[25] === 2 && file.decoded === `${got.width}x${got.height}`,
+          `${name}: the picture is an RGB PNG of the canvas, handed over as image/png (${file ? `${file.type}, ${file.size} bytes, ` +
+          `${png ? `${be32(file.head, 16)}x${be32(file.head, 20)}, depth ${file.head[24]}, colour type ${file.head[25]}, ` +
+          `decoded ${file.decoded}` : 'not a PNG'}`
+          : 'none'}, canvas ${got.width}x${got.height})`);
+    check(got.longest < 200, `${name}: the frames go on while the picture is made (longest gap ${got.longest.toFixed(0)} ms, longest task ${got.task.toFixed(0)} ms)`);
+    await page.screenshot({ path: join(outDir, `web-share-${name}-sheet.png`) });
+    await context.close();
+  }
+  // Landscape, without a sheet: the same copied link.
+  {
+    const { context, page } = await openGame(browser, `${base}?seed=4`, { ...phone, viewport: { width: 844, height: 390 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+    await tap(page, 'CloseButton');
+    await page.waitForTimeout(600);
+    await tap(page, 'ShareButton');
+    const notice = (await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '';
+    check(notice === 'Link copied', `landscape: the link is copied and the player told (${JSON.stringify(notice)})`);
+    await page.screenshot({ path: join(outDir, 'web-share-landscape.png') });
+    await context.close();
+  }
+}
+
+await shareChecks(browser);
+
+// ---- turning the phone: the surface follows the screen, at the device's pixels ------------------
+
+// The canvas against its box on the page: its pixels, its CSS size, and whether they are the
+// device's (a canvas stretched over more CSS pixels than it has is soft).
+async function surface(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const r = canvas.getBoundingClientRect();
+    const dpr = window.devicePixelRatio;
+    return { pixels: `${canvas.width}x${canvas.height}`, css: `${r.width.toFixed(1)}x${r.height.toFixed(1)}`,
+             sharp: Math.abs(canvas.width - r.width * dpr) <= 2 && Math.abs(canvas.height - r.height * dpr) <= 2,
+             fullHeight: Math.abs(r.height - innerHeight) <= 1, width: r.width, left: r.left, top: r.top, bottom: r.bottom,
+             right: r.right };
+  });
+}
+// Whether the named control is on the canvas, whole screen shown.
+async function onCanvas(page, name) {
+  const at = await waitFor(page, name, 5000);
+  const s = await surface(page);
+  return at !== null && at.x > s.left && at.x < s.right && at.y > s.top && at.y < s.bottom;
+}
+
+async function turnChecks(browser) {
+  const { context, page } = await openGame(browser, `${base}?seed=4`);
+  const portrait = await surface(page);
+  check(portrait.sharp && portrait.fullHeight && Math.abs(portrait.width - 390) <= 1,
+        `portrait: the canvas fills the screen at its pixels (${JSON.stringify(portrait)})`);
+  await page.screenshot({ path: join(outDir, 'web-turn-portrait.png') });
+
+  const turn = async (width, height) => {
+    const before = (await surface(page)).pixels;
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((was) => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}` !== was; },
+                               before, { timeout: 5000 }).catch(() => {});
+    await page.waitForTimeout(800);
+    return surface(page);
+  };
+  const landscape = await turn(844, 390);
+  // As a page loaded in landscape shows it: a 9:16 column the screen's height.
+  check(landscape.sharp && landscape.fullHeight && Math.abs(landscape.width - 390 * 9 / 16) <= 1.5,
+        `turned to landscape, the game is a 9:16 column the screen's height, at the device's pixels (${JSON.stringify(landscape)})`);
+  check(await onCanvas(page, 'CollectButton') && await tap(page, 'CollectButton'),
+        'and the daily bonus is there to be collected, on the column');
+  await page.waitForTimeout(1000);
+  check(await onCanvas(page, 'PlayButton') && await tap(page, 'PlayButton'), 'and Play is tapped in landscape');
+  await page.waitForTimeout(1000);
+  check(await onCanvas(page, 'PauseButton'), 'the game\'s header is on the column');
+  await page.screenshot({ path: join(outDir, 'web-turn-landscape.png') });
+
+  const back = await turn(390, 844);
+  check(back.sharp && back.fullHeight && Math.abs(back.width - 390) <= 1 && back.pixels === portrait.pixels,
+        `turned back to portrait, the canvas fills the screen again, sharp (${JSON.stringify(back)})`);
+  check(await onCanvas(page, 'PauseButton') && await onCanvas(page, 'ScoreText'), 'and the game\'s header fits it');
+  const cdp = await context.newCDPSession(page);
+  await drag(page, cdp, await worldPoint(page, 1.925, -1.59), await worldPoint(page, 1.925, 3.8));
+  await page.waitForTimeout(1500);
+  const settled = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json') || '{}'));
+  check(((settled.strings || {}).HexGridString || '').length > 0, 'and a piece is dragged up into the board there');
+  await page.screenshot({ path: join(outDir, 'web-turn-portrait-again.png') });
   await context.close();
 }
+
+await turnChecks(browser);
 
 // ---- saved data in trouble: unreadable, or no room left --------------------------------------
 
@@ -203,6 +377,31 @@ const { server, browser } = await openBrowser(site, port);
   check(after === Number(await label(page, 'CoinText')), `with room again the game is saved (coins ${after})`);
   await context.close();
 }
+
+// An unreadable save too big to be kept beside the rest (4 MB of a storage of about 5): the
+// player is told what happened to it, never that it was kept when it was not.
+async function unkeptSaveChecks(browser) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    if (localStorage.getItem('tazzle:arranged') !== null) return;
+    localStorage.setItem('tazzle:arranged', '1');
+    localStorage.setItem('tazzle:prefs.json', `{"ints": {"coin": 9${'9'.repeat(4 * 1024 * 1024)}`);
+    localStorage.setItem('tazzle:prefs.json.bak', JSON.stringify({ ints: { TipStatus: 3, coin: 123 }, strings: {} }));
+  });
+  const page = await context.newPage();
+  await page.goto(`${base}?seed=4`);
+  await started(page);
+  const told = (await labelOnce(page, 'SaveNoticeText', (text) => text !== null)) || '';
+  const kept = await page.evaluate(() => (localStorage.getItem('tazzle:prefs.json.corrupt') || '').length);
+  const keptText = 'Your saved data could not be read\nand was set aside';
+  const lostText = 'Your saved data could not be read\nand could not be kept aside';
+  check(kept > 4 * 1024 * 1024 ? told === keptText : told === lostText,
+        `a 4 MB unreadable save is told as it went (${kept ? 'kept' : 'not kept'}: ${JSON.stringify(told)})`);
+  check((await label(page, 'CoinText')) === '123', 'and the one before it is played on');
+  await context.close();
+}
+
+await unkeptSaveChecks(browser);
 
 // ---- the same picture: the metainfo's scripted game in the page and on the desktop ------------
 

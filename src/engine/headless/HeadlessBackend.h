@@ -63,6 +63,11 @@ public:
 
     int ScreenWidth() const override { return width_; }
     int ScreenHeight() const override { return height_; }
+    // The screen turned or the window changed: the next frame is for this size.
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     void Poll(std::vector<InputEvent>& events) override;
     void UploadTexture(int id, const Atlas& atlas) override;
     void Present(const DrawList& list) override;

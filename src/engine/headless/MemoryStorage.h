@@ -1,7 +1,8 @@
 // Preference storage in memory: for tests and batch runs that must not touch the disk. Keep
 // one across engines to stand for the same device between two runs of the game. A test can
-// make it behave like a full disk (failCommits) or a saved game the player may not read
-// (primaryDenied), to see what the game tells the player.
+// make it behave like a full disk (failCommits), a saved game the player may not read
+// (primaryDenied) or a storage with no room to keep an unreadable one (noRoomToSetAside), to see
+// what the game tells the player.
 #pragma once
 
 #include <optional>
@@ -30,9 +31,10 @@ public:
         ++commits;
         return true;
     }
-    std::string SetAsideCorruptPrimary() override {
+    SetAsideResult SetAsideCorruptPrimary() override {
         primaryCorrupt = true;
-        return "set aside in memory";
+        if (noRoomToSetAside) return {false, "it could not be kept: no room"};
+        return {true, "set aside in memory"};
     }
     std::string Describe() const override { return "memory"; }
 
@@ -41,6 +43,7 @@ public:
     bool primaryCorrupt = false;
     bool primaryDenied = false;
     bool failCommits = false;
+    bool noRoomToSetAside = false;  // an unreadable document cannot be kept, as in a full storage
     int commits = 0;
     int failedCommits = 0;
 

@@ -18,6 +18,8 @@ public:
         return urlsOpen;
     }
     std::string ApplicationIdentifier() override { return "com.tazzle.game"; }
+    std::string RatingPage() override { return ratingPage; }
+    std::string ShareAddress() override { return shareAddress; }
     std::string PersistentDataPath() override { return dataPath; }
     ShareResult Share(const ShareRequest& request) override {
         shares.push_back(request);
@@ -33,6 +35,8 @@ public:
     // Tests get videos that pay at once unless they ask for the timed ones or others.
     AdsMode ads = AdsMode::Instant;
     std::string dataPath = "/tmp";
+    std::string ratingPage;  // none, as a build that names no page for the game
+    std::string shareAddress;
     ShareResult shareResult{ShareResult::Status::SheetShown, {}, {}, {}};
     std::vector<std::string> openedUrls;
     std::vector<ShareRequest> shares;

@@ -16,6 +16,8 @@ void tz_text_define(int id, const char* text, float sizePx, int bold, int outlin
 void tz_text_forget(int id);
 int tz_present(const float* verts, int quads, const int* batches, int batchCount, float r, float g, float b);
 int tz_capture(std::uint8_t* out);
+// Starts a PNG of the last frame at path; tz_capture_png_done(id, status) follows. 0: cannot.
+int tz_capture_png(int id, const char* path);
 // Sound.
 int tz_audio_init();
 void tz_audio_buffer(int id, const float* samples, int count);
@@ -37,6 +39,7 @@ void tz_storage_remove(const char* key);
 // Platform services.
 int tz_online();
 int tz_open_url(const char* url);
-int tz_share(const char* text, const char* title, const char* path, const char* mime);
+char* tz_page_address();
+int tz_share(const char* text, const char* title, const char* path, const char* mime, const char* link);
 void tz_log_event(const char* json);
 }

@@ -70,6 +70,12 @@ void WebBackend::Poll(std::vector<InputEvent>& events) {
 
 bool WebBackend::Loading() const { return tz_sheets_pending() > 0; }
 
+void WebBackend::Resize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    width_ = width;
+    height_ = height;
+}
+
 void WebBackend::UploadTexture(int id, const Atlas& atlas) {
     sheets_[id] = SheetSize{static_cast<float>(std::max(1, atlas.width)), static_cast<float>(std::max(1, atlas.height))};
     if (!atlas.picture.empty()) {
@@ -233,7 +239,42 @@ bool WebBackend::Capture(Image& out) {
     return true;
 }
 
+bool WebBackend::CapturePngLater(const std::string& path, CaptureDone done) {
+    if (!presented_) return false;
+    const int id = nextPng_++;
+    if (tz_capture_png(id, path.c_str()) == 0) return false;
+    pngsPending_[id] = std::move(done);
+    return true;
+}
+
+void WebBackend::PngDone(int id, int status) {
+    const auto it = pngsPending_.find(id);
+    if (it == pngsPending_.end()) return;
+    CaptureDone done = std::move(it->second);
+    pngsPending_.erase(it);
+    CaptureResult result;
+    if (status == 0) {
+        result.status = CaptureResult::Status::Written;
+    } else if (status == 2) {
+        result.status = CaptureResult::Status::WriteFailed;
+        result.error.reason = "the browser could not make the picture";
+        result.error.detail = "the browser could not encode or keep the picture of the screen";
+    } else {
+        result.status = CaptureResult::Status::NoPicture;
+    }
+    done(result);
+}
+
 }  // namespace engine
+
+// The page resized the canvas to these pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void tz_resize(int width, int height) {
+    if (engine::WebBackend* backend = engine::WebBackend::Instance()) backend->Resize(width, height);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tz_capture_png_done(int id, int status) {
+    if (engine::WebBackend* backend = engine::WebBackend::Instance()) backend->PngDone(id, status);
+}
 
 // The page's events, as tazzle_backend.js hands them over.
 extern "C" EMSCRIPTEN_KEEPALIVE void tz_input(int code, float x, float y, int key) {

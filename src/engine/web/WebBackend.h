@@ -34,6 +34,11 @@ public:
     void UploadTexture(int id, const Atlas& atlas) override;
     void Present(const DrawList& list) override;
     bool Capture(Image& out) override;
+    // The browser takes the picture now and encodes it on a worker of its own.
+    bool CapturePngLater(const std::string& path, CaptureDone done) override;
+    // From the page, once a picture asked for is on disk (status 0), or is not (1 no picture,
+    // 2 not written).
+    void PngDone(int id, int status);
     AudioOut& Audio() override { return audio_; }
     Clock& GetClock() override { return clock_; }
 
@@ -44,6 +49,9 @@ public:
     void FromPage(int code, float x, float y, int key);
     // Called right after the page was hidden: it may never run another frame.
     void OnHidden(std::function<void()> handler) { onHidden_ = std::move(handler); }
+    // The canvas now has this many pixels (the screen turned, or the window changed): the next
+    // frame is laid out and drawn for it.
+    void Resize(int width, int height);
     // While the sheets are still arriving nothing is drawn.
     bool Loading() const;
     // Draws at most this often (wall seconds), for runs that go faster than the screen; 0: every
@@ -85,6 +93,8 @@ private:
     double presentEvery_ = 0.0;
     double lastPresent_ = -1e9;
     bool presented_ = false;
+    std::map<int, CaptureDone> pngsPending_;
+    int nextPng_ = 1;
 };
 
 }  // namespace engine

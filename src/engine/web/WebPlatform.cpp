@@ -1,5 +1,6 @@
 #include "engine/web/WebPlatform.h"
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/web/JsCalls.h"
@@ -12,13 +13,27 @@ bool WebPlatform::OpenURL(const std::string& url) { return tz_open_url(url.c_str
 
 std::string WebPlatform::ApplicationIdentifier() { return "com.tazzle.game"; }
 
+std::string WebPlatform::ShareAddress() {
+    char* text = tz_page_address();
+    if (text == nullptr) return "";
+    std::string address = text;
+    std::free(text);
+    return address;
+}
+
 ShareResult WebPlatform::Share(const ShareRequest& request) {
     ShareResult result;
-    if (tz_share(request.body.c_str(), request.subject.c_str(), request.filePath.c_str(), request.mimeType.c_str()) !=
-        0) {
-        result.status = ShareResult::Status::SheetShown;
-    } else {
-        result.status = ShareResult::Status::NoSheet;
+    switch (tz_share(request.body.c_str(), request.subject.c_str(), request.filePath.c_str(), request.mimeType.c_str(),
+                     request.link.c_str())) {
+        case 1:
+            result.status = ShareResult::Status::SheetShown;
+            break;
+        case 2:
+            result.status = ShareResult::Status::LinkCopied;
+            break;
+        default:
+            result.status = ShareResult::Status::NoSheet;
+            break;
     }
     return result;
 }

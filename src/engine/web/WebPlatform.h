@@ -21,6 +21,11 @@ public:
     bool IsDesktopDevelopment() override { return true; }
     bool OpenURL(const std::string& url) override;
     std::string ApplicationIdentifier() override;
+    // The page the build names for rating, if any: the game's own page would only open the game
+    // a second time.
+    std::string RatingPage() override { return ratingPage_; }
+    // The address of this very page, without the settings after it: where others play too.
+    std::string ShareAddress() override;
     std::string PersistentDataPath() override { return kDataPath; }
     ShareResult Share(const ShareRequest& request) override;
     void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) override;
@@ -28,10 +33,12 @@ public:
 
     void SetAds(AdsMode mode) { ads_ = mode; }
     void SetNetworkOverride(std::optional<bool> reachable) { network_ = reachable; }
+    void SetRatingPage(std::string address) { ratingPage_ = std::move(address); }
 
 private:
     AdsMode ads_ = AdsMode::Timed;
     std::optional<bool> network_;
+    std::string ratingPage_;
 };
 
 }  // namespace engine

@@ -52,14 +52,14 @@ bool WebStorage::Commit(const std::string& data, std::string& error) {
     return true;
 }
 
-std::string WebStorage::SetAsideCorruptPrimary() {
+SetAsideResult WebStorage::SetAsideCorruptPrimary() {
     primaryUnusable_ = true;
     const PrefsReadResult current = Read(kPrimaryKey);
-    if (current.status != PrefsReadStatus::Ok) return "nothing to keep";
+    if (current.status != PrefsReadStatus::Ok) return {false, "nothing to keep"};
     std::string error;
-    if (!Write(kCorruptKey, current.data, error)) return "it could not be kept: " + error;
+    if (!Write(kCorruptKey, current.data, error)) return {false, "it could not be kept: " + error};
     tz_storage_remove(kPrimaryKey);
-    return std::string("kept in this page's storage as ") + kCorruptKey;
+    return {true, std::string("kept in this page's storage as ") + kCorruptKey};
 }
 
 std::string WebStorage::Describe() const { return std::string("this page's storage (") + kPrimaryKey + ")"; }

@@ -18,7 +18,7 @@ public:
     PrefsReadResult ReadPrimary() override { return Read(kPrimaryKey); }
     PrefsReadResult ReadBackup() override { return Read(kBackupKey); }
     bool Commit(const std::string& data, std::string& error) override;
-    std::string SetAsideCorruptPrimary() override;
+    SetAsideResult SetAsideCorruptPrimary() override;
     std::string Describe() const override;
 
 private:

@@ -108,6 +108,127 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    // A PNG of a picture, made on a worker so that a phone-sized picture (a second of work
+    // here) never holds a frame; on this thread, in the browser's own time, where there is none.
+    encoder: null,
+    encodings: {},     // job id -> {done, failed}
+    nextEncoding: 1,
+    encodePng: function (bitmap) {
+      if (TZ.encoder === null) {
+        TZ.encoder = false;
+        if (typeof Worker === 'function' && typeof OffscreenCanvas === 'function') {
+          var source = 'onmessage = ' + TZ.pngWorker.toString() + ';';
+          try {
+            TZ.encoder = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+            TZ.encoder.onmessage = function (e) {
+              var job = TZ.encodings[e.data.id];
+              delete TZ.encodings[e.data.id];
+              if (!job) return;
+              if (e.data.bytes) job.done(new Uint8Array(e.data.bytes)); else job.failed(new Error(e.data.error));
+            };
+          } catch (e) {
+            TZ.encoder = false;
+          }
+        }
+      }
+      if (TZ.encoder) {
+        return new Promise(function (done, failed) {
+          var id = TZ.nextEncoding++;
+          TZ.encodings[id] = { done: done, failed: failed };
+          TZ.encoder.postMessage({ id: id, bitmap: bitmap }, [bitmap]);
+        });
+      }
+      var canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      canvas.getContext('2d', { alpha: false }).drawImage(bitmap, 0, 0);
+      if (bitmap.close) bitmap.close();
+      return new Promise(function (done, failed) {
+        canvas.toBlob(function (blob) {
+          if (!blob) { failed(new Error('no picture')); return; }
+          blob.arrayBuffer().then(function (b) { done(new Uint8Array(b)); }, failed);
+        }, 'image/png');
+      });
+    },
+
+    // The encoder's own code (it runs on the worker, from its source text): the picture's
+    // colours alone, 24-bit RGB as the desktop writes it, compressed by the browser; where the
+    // worker has no CompressionStream, the browser's own PNG (with an alpha channel, all opaque).
+    pngWorker: function (e) {
+      var id = e.data.id, b = e.data.bitmap, w = b.width, h = b.height;
+      var canvas = new OffscreenCanvas(w, h);
+      var ctx = canvas.getContext('2d', { alpha: false });
+      ctx.drawImage(b, 0, 0);
+      b.close();
+      var crcs = [];
+      for (var n = 0; n < 256; n++) {
+        var c = n;
+        for (var k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        crcs[n] = c >>> 0;
+      }
+      function chunk(type, data) {
+        var out = new Uint8Array(12 + data.length), view = new DataView(out.buffer);
+        view.setUint32(0, data.length);
+        for (var i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+        out.set(data, 8);
+        var crc = 0xffffffff;
+        for (var j = 4; j < 8 + data.length; j++) crc = crcs[(crc ^ out[j]) & 255] ^ (crc >>> 8);
+        view.setUint32(8 + data.length, (crc ^ 0xffffffff) >>> 0);
+        return out;
+      }
+      function rgbPng() {
+        var rgba = ctx.getImageData(0, 0, w, h).data;
+        var rows = new Uint8Array((w * 3 + 1) * h);
+        for (var y = 0, o = 0, p = 0; y < h; y++) {
+          rows[o++] = 0;  // no filter
+          for (var x = 0; x < w; x++, p += 4) {
+            rows[o++] = rgba[p];
+            rows[o++] = rgba[p + 1];
+            rows[o++] = rgba[p + 2];
+          }
+        }
+        var packed = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+        return new Response(packed).arrayBuffer().then(function (z) {
+          var head = new Uint8Array(13), view = new DataView(head.buffer);
+          view.setUint32(0, w);
+          view.setUint32(4, h);
+          head[8] = 8;  // bits a channel
+          head[9] = 2;  // RGB
+          var parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head),
+                       chunk('IDAT', new Uint8Array(z)), chunk('IEND', new Uint8Array(0))];
+          return new Blob(parts).arrayBuffer();
+        });
+      }
+      var made = typeof CompressionStream === 'function' ? rgbPng()
+        : canvas.convertToBlob({ type: 'image/png' }).then(function (blob) { return blob.arrayBuffer(); });
+      made.then(function (bytes) { postMessage({ id: id, bytes: bytes }, [bytes]); },
+                function (err) { postMessage({ id: id, error: String(err) }); });
+    },
+
+    // The share's text without a share sheet: the address on the clipboard, by the one way
+    // that answers at once (the newer clipboard API answers later, when the game has moved on).
+    copyText: function (text) {
+      var area = document.createElement('textarea');
+      area.value = text;
+      area.setAttribute('readonly', '');
+      area.style.position = 'fixed';
+      area.style.opacity = '0';
+      area.style.left = '0';
+      area.style.top = '0';
+      document.body.appendChild(area);
+      var copied = false;
+      try {
+        area.select();
+        area.setSelectionRange(0, text.length);
+        copied = document.execCommand('copy');
+      } catch (e) {
+        copied = false;
+      }
+      document.body.removeChild(area);
+      if (TZ.canvas) TZ.canvas.focus();
+      return copied;
+    },
+
     voiceStart: function (v, offset) {
       var ctx = TZ.audio;
       var node = ctx.createBufferSource();
@@ -378,6 +499,36 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Takes the last frame now (the drawing buffer lasts only until this task ends), and makes
+  // the PNG later: 1 when it is under way and tz_capture_png_done will follow, 0 when it cannot.
+  tz_capture_png__deps: ['$TZ', 'tz_present', '$FS'],
+  tz_capture_png: function (id, pathPtr) {
+    var gl = TZ.gl;
+    if (!gl || !TZ.lastDraw || typeof createImageBitmap !== 'function') return 0;
+    var path = UTF8ToString(pathPtr);
+    var a = TZ.lastDraw;
+    if (!_tz_present(a[0], a[1], a[2], a[3], a[4], a[5], a[6])) return 0;
+    var taken;
+    try {
+      taken = createImageBitmap(TZ.canvas);
+    } catch (e) {
+      return 0;
+    }
+    var status = 1;
+    taken.then(function (bitmap) {
+      status = 2;
+      return TZ.encodePng(bitmap);
+    }).then(function (bytes) {
+      FS.writeFile(path, bytes);
+      status = 0;
+    }).catch(function (e) {
+      console.warn('tazzle: the picture of the screen: ' + e);
+    }).then(function () {
+      Module._tz_capture_png_done(id, status);
+    });
+    return 1;
+  },
+
   // ---- sound ----------------------------------------------------------------------------------
 
   tz_audio_init__deps: ['$TZ'],
@@ -577,21 +728,45 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // 1 when a share sheet was asked for, 0 when this browser has none.
-  tz_share__deps: ['$FS'],
-  tz_share: function (textPtr, titlePtr, pathPtr, mimePtr) {
-    if (!navigator.share) return 0;
-    var data = { text: UTF8ToString(textPtr), title: UTF8ToString(titlePtr) };
+  // This page without its settings (?seed=...) or place (#...): what others open to play.
+  tz_page_address: function () {
+    var url = location.origin + location.pathname;
+    if (!/^https?:\/\//.test(url)) return 0;
+    var n = lengthBytesUTF8(url) + 1;
+    var p = _malloc(n);
+    stringToUTF8(url, p, n);
+    return p;
+  },
+
+  // 1 when a share sheet was asked for, or the page shows the link itself; 2 when the link was
+  // copied; 0 when this browser can do neither. The text keeps the type the game gives it; the
+  // picture is a picture, whatever the text is.
+  tz_share__deps: ['$FS', '$TZ'],
+  tz_share: function (textPtr, titlePtr, pathPtr, mimePtr, linkPtr) {
+    var text = UTF8ToString(textPtr);
+    var link = UTF8ToString(linkPtr);
+    if (!navigator.share) {
+      if (link && TZ.copyText(link)) return 2;
+      var page = Module.tazzlePage;
+      if (link && page && page.showLink) { page.showLink(text, link); return 1; }
+      return 0;
+    }
+    var data = { text: text, title: UTF8ToString(titlePtr) };
     var path = UTF8ToString(pathPtr);
     try {
       if (path && typeof File === 'function') {
         var bytes = FS.readFile(path);
-        var file = new File([bytes], path.split('/').pop(), { type: UTF8ToString(mimePtr) || 'image/png' });
+        var type = /\.png$/i.test(path) ? 'image/png' : UTF8ToString(mimePtr);
+        var file = new File([bytes], path.split('/').pop(), { type: type });
         if (!navigator.canShare || navigator.canShare({ files: [file] })) data.files = [file];
       }
     } catch (e) {}
     navigator.share(data).catch(function (e) {
-      if (e && e.name !== 'AbortError') console.warn('tazzle: share: ' + e);
+      if (e && e.name === 'AbortError') return;  // the player closed the sheet
+      // Refused (the tap that asked for it too long ago, say): the address is not lost for it.
+      console.warn('tazzle: share: ' + e);
+      var page = Module.tazzlePage;
+      if (link && page && page.showLink) page.showLink(text, link);
     });
     return 1;
   },

@@ -75,6 +75,13 @@ void HexGridManager::Start() {
     }
 }
 
+void HexGridManager::OnScreenResized() {
+    const GameObject* spot = rotator.get();
+    if (spot == nullptr) return;
+    const engine::Vector3 at = spot->transform().position();
+    for (engine::Template& t : hexGroupTemplates) t.position = at;
+}
+
 void HexGridManager::NewGame() {
     // Two draws of the run's generator make the game's seed, so a run's seed repeats its games.
     const auto high = static_cast<std::uint64_t>(engine::Random::Range(0, INT_MAX));

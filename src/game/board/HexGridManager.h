@@ -80,6 +80,8 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // The pieces dealt from now on rest where the rotate control now is.
+    void OnScreenResized() override;
 
     // Geometry and queries.
     static engine::Vector2 GetPosition(const HexGridPos& hgp);

@@ -33,6 +33,25 @@ void HexGroup::Start() {
     OrderChildrenByY();
 }
 
+void HexGroup::OnScreenResized() {
+    // A piece dealt in the frame before has not started yet: it stands where it was dealt, on
+    // the old spot, and moves with it as a waiting piece does.
+    HexGridManager* board = hexGridManager.get();
+    if (board == nullptr) {
+        GameObject* boardObject = engine().Find("HexGridManager");
+        board = boardObject != nullptr ? boardObject->GetComponent<HexGridManager>() : nullptr;
+        defaultPos = transform()->position();
+    }
+    const GameObject* spot = board != nullptr ? board->rotator.get() : nullptr;
+    if (spot == nullptr || action == Actions::Up || action == Actions::ToTarget) return;
+    const Vector3 to = spot->transform().position();
+    // Waiting, or turning, on the spot: moved with it. Held by a finger: left there, to come
+    // back to the new spot. Sliding back: it ends on the new spot.
+    const Vector3 at = transform()->position();
+    if (Vector3::Distance(at, defaultPos) < 1e-4f) transform()->SetPosition(to);
+    defaultPos = to;
+}
+
 std::vector<Hex*> HexGroup::Tiles() const {
     std::vector<Hex*> tiles;
     GameObject* container = hexs.get();

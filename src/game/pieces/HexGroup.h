@@ -53,6 +53,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // The resting spot moved with the screen's shape: a piece waiting there moves with it.
+    void OnScreenResized() override;
 
     // Where the rules have each tile come to rest, in tile order, once the piece is launched.
     void Landing(std::vector<HexGridPos> cells) { landing_ = std::move(cells); }

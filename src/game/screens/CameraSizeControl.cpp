@@ -31,9 +31,17 @@ float CameraSizeControl::StatusBarInCanvasUnits(const engine::Component& onCanva
 }
 
 void CameraSizeControl::Awake() {
+    if (auto* camera = GetComponent<engine::Camera>()) authoredSize_ = camera->orthographicSize;
+    authoredY_ = transform()->localPosition.y;
+    Fit();
+}
+
+void CameraSizeControl::Fit() {
     auto* camera = GetComponent<engine::Camera>();
     if (camera == nullptr) return;
+    camera->orthographicSize = authoredSize_;
     engine::Vector3 p = transform()->localPosition;
+    p.y = authoredY_;
     if (IsLongScreen()) {
         camera->orthographicSize = 6.0f;
         p.y = 1.8f;
@@ -44,9 +52,5 @@ void CameraSizeControl::Awake() {
     }
     transform()->localPosition = p;
 }
-
-
-
-
 
 }  // namespace tazzle

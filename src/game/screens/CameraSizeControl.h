@@ -14,6 +14,14 @@ public:
     // sits on; 0 where the screen has none.
     static float StatusBarInCanvasUnits(const engine::Component& onCanvas);
     void Awake() override;
+    // From the authored camera again, for the new shape.
+    void OnScreenResized() override { Fit(); }
+
+private:
+    void Fit();
+
+    float authoredSize_ = 0.0f;
+    float authoredY_ = 0.0f;
 };
 
 }  // namespace tazzle

@@ -6,8 +6,14 @@
 namespace tazzle {
 
 void CanvasScalerControl::Awake() {
-    if (!CameraSizeControl::IsLongScreen()) return;
-    if (auto* canvas = GetComponent<engine::Canvas>()) canvas->matchWidthOrHeight = 0.0f;
+    if (auto* canvas = GetComponent<engine::Canvas>()) authoredMatch_ = canvas->matchWidthOrHeight;
+    Fit();
+}
+
+void CanvasScalerControl::Fit() {
+    if (auto* canvas = GetComponent<engine::Canvas>()) {
+        canvas->matchWidthOrHeight = CameraSizeControl::IsLongScreen() ? 0.0f : authoredMatch_;
+    }
 }
 
 }  // namespace tazzle

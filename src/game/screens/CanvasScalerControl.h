@@ -8,6 +8,12 @@ namespace tazzle {
 class CanvasScalerControl : public engine::Component {
 public:
     void Awake() override;
+    void OnScreenResized() override { Fit(); }
+
+private:
+    void Fit();
+
+    float authoredMatch_ = 1.0f;
 };
 
 }  // namespace tazzle

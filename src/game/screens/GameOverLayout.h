@@ -24,6 +24,7 @@ public:
     static constexpr float finalHeight = 1040.0f;
 
     void OnEnable() override;
+    void OnScreenResized() override { OnEnable(); }
     void Place(bool finalState);
 };
 

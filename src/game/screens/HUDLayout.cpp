@@ -9,8 +9,17 @@ namespace tazzle {
 void HUDLayout::OnEnable() {
     bool ads = PublishingService::Instance == nullptr || PublishingService::Instance->AreAdsEnabled();
     layout::HudPlacement p = layout::Hud(ads, CameraSizeControl::IsIPhoneX(), CameraSizeControl::IsLongScreen());
-    if (engine::RectTransform* h = header.get(); h != nullptr && p.header) h->anchoredPosition.y = *p.header;
-    if (engine::RectTransform* f = footer.get(); f != nullptr && p.footer) f->anchoredPosition.y = *p.footer;
+    auto place = [](engine::RectTransform* bar, std::optional<float> y, std::optional<float>& authored) {
+        if (bar == nullptr) return;
+        if (y) {
+            if (!authored) authored = bar->anchoredPosition.y;
+            bar->anchoredPosition.y = *y;
+        } else if (authored) {
+            bar->anchoredPosition.y = *authored;
+        }
+    };
+    place(header.get(), p.header, authoredHeader_);
+    place(footer.get(), p.footer, authoredFooter_);
 }
 
 }  // namespace tazzle

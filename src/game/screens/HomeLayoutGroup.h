@@ -14,6 +14,7 @@ public:
     engine::Ref<engine::RectTransform> topBar;  // authored
     void Awake() override { vlg = GetComponent<engine::ui::VerticalLayoutGroup>(); }
     void OnEnable() override;
+    void OnScreenResized() override { OnEnable(); }
 };
 
 }  // namespace tazzle

@@ -38,7 +38,8 @@ public:
     bool IsLoggedInGameServices() const { return true; }
     void LoginGameServices() {}
     void LogoutGameServices() { OnGameServicesLogout.Invoke(); }
-    // The store's details page of this application.
+    // Where the game is rated, as the device knows it; empty where it has no such page, and
+    // then nothing is opened: an address made up for a store the game is not in leads nowhere.
     std::string StorePageAddress() const;
     // True when the page was handed to something that shows it.
     bool ShowRateUs();

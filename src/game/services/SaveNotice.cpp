@@ -23,6 +23,8 @@ const char* SaveNotice::TextFor(engine::PrefsNotice notice) {
             return kSavingDisabledText;
         case engine::PrefsNotice::SetAside:
             return kSetAsideText;
+        case engine::PrefsNotice::NotKept:
+            return kNotKeptText;
         case engine::PrefsNotice::SaveFailed:
             return kSaveFailedText;
         case engine::PrefsNotice::None:

@@ -18,6 +18,7 @@ public:
     static constexpr double kShowSeconds = 4.0;
     static constexpr const char* kSaveFailedText = "Could not save your game";
     static constexpr const char* kSetAsideText = "Your saved data could not be read\nand was set aside";
+    static constexpr const char* kNotKeptText = "Your saved data could not be read\nand could not be kept aside";
     static constexpr const char* kSavingDisabledText =
         "Your saved data could not be read,\nso this game will not be saved";
 

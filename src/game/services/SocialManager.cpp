@@ -1,11 +1,12 @@
 #include "game/services/SocialManager.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/PngWriter.h"
 #include "game/game/GameManager.h"
 #include "game/screens/InternetChecker.h"
 #include "game/screens/PanelManager.h"
@@ -49,6 +50,10 @@ void SocialManager::Rate() {
         return;
     }
     if (PublishingService::Instance == nullptr) return;
+    if (PublishingService::Instance->StorePageAddress().empty()) {
+        Tell(kNoStorePageText);
+        return;
+    }
     Tell(PublishingService::Instance->ShowRateUs() ? kStorePageText : kNoBrowserText);
 }
 
@@ -84,20 +89,23 @@ engine::Sequence SocialManager::ShareSequence() {
     for (int i = 0; i < kFramesForADrawnFrame && !engine().FrameDrawn(); ++i) co_await engine::EndOfFrame();
 
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    engine::Image picture;
-    if (!engine().CaptureScreen(picture)) {
+    // Shared with the callback, which may come after this sequence is gone.
+    auto captured = std::make_shared<std::optional<engine::CaptureResult>>();
+    engine().CaptureScreenPng(path.string(), [captured](const engine::CaptureResult& result) { *captured = result; });
+    while (!captured->has_value()) co_await engine::NextFrame();
+    const engine::CaptureResult picture = **captured;
+    if (picture.status == engine::CaptureResult::Status::NoPicture) {
         ShareFailed(kNoPictureText, "the screen cannot be captured here");
         co_return;
     }
-    engine::WriteError error;
-    if (!engine::WritePng(path.string(), picture, engine::PngColours::Rgb, error)) {
-        ShareFailed(std::string(screenshotFileName) + ": " + error.reason, error.detail);
+    if (picture.status == engine::CaptureResult::Status::WriteFailed) {
+        ShareFailed(std::string(screenshotFileName) + ": " + picture.error.reason, picture.error.detail);
         co_return;
     }
-    const std::string link =
-        PublishingService::Instance != nullptr ? PublishingService::Instance->StorePageAddress() : "";
+    const std::string link = engine().platform().ShareAddress();
     engine::ShareRequest request;
-    request.body = std::string(shareText) + " " + link;
+    request.body = link.empty() ? std::string(shareText) : std::string(shareText) + " " + link;
+    request.link = link;
     request.filePath = path.string();
     request.linkText = shareText;
     request.mimeType = shareMimeType;
@@ -113,8 +121,11 @@ engine::Sequence SocialManager::ShareSequence() {
             Tell((files.empty() ? std::string(screenshotFileName) : files) + kSavedInText + ShortFolder(result.folder));
             break;
         }
+        case engine::ShareResult::Status::LinkCopied:
+            Tell(kLinkCopiedText);
+            break;
         case engine::ShareResult::Status::NoSheet:
-            Tell(kNoShareSheetText + link);
+            Tell(link.empty() ? std::string(kNoShareSheetNoLinkText) : kNoShareSheetText + link);
             break;
         case engine::ShareResult::Status::Failed:
             ShareFailed(result.error, result.error);

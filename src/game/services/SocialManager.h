@@ -20,6 +20,9 @@ public:
     static constexpr const char* kSavedInText = " saved in\n";  // after the file names, before the folder
     static constexpr const char* kShareFailedText = "Could not share the picture:\n";  // then the reason
     static constexpr const char* kNoShareSheetText = "No share sheet here. The game's page:\n";  // then the address
+    static constexpr const char* kNoShareSheetNoLinkText = "There is no share sheet here";
+    static constexpr const char* kLinkCopiedText = "Link copied";
+    static constexpr const char* kNoStorePageText = "There is no store page\nfor this game here";
     static constexpr const char* kNoPictureText = "the screen cannot be captured here";
     static constexpr const char* kNoLeaderboardText = "Leaderboards are not available\non this device";
     static constexpr const char* kStorePageText = "Opening the store page\nin your web browser";
