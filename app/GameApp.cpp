@@ -22,6 +22,7 @@
 #include "Replay.h"
 #include "ReplayRecorder.h"
 #include "content/GameScene.h"
+#include "game/game/GameSave.h"
 #include "engine/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/FileStorage.h"
@@ -252,7 +253,7 @@ int RunGame(const Options& options) {
     }
     engine::Backend& backend = recording ? static_cast<engine::Backend&>(recorder) : input;
 
-    engine::PrefsStore prefs(*storage);
+    engine::PrefsStore prefs(*storage, tazzle::GameSave::EntryCheck());
     prefs.Load();
     // The bot plays the full game: past the tutorial, every number can be dealt. A new player
     // starts as a fresh install, with the tutorial to follow.

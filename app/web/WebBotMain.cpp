@@ -13,6 +13,7 @@
 #include "FrameClock.h"
 #include "WebGame.h"
 #include "content/GameScene.h"
+#include "game/game/GameSave.h"
 #include "engine/BackendWrapper.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     if (options.fast) device.LimitPresents(0.25);
 
     static engine::MemoryStorage storage;
-    static engine::PrefsStore prefs(storage);
+    static engine::PrefsStore prefs(storage, tazzle::GameSave::EntryCheck());
     prefs.Load();
     if (!options.newPlayer) prefs.SetInt(tazzle::TipController::KeyTipStatus, 3);
     static engine::ScriptedPlatform platform;

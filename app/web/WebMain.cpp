@@ -11,6 +11,7 @@
 #include "GameAddress.h"
 #include "WebGame.h"
 #include "content/GameScene.h"
+#include "game/game/GameSave.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     game->platform.SetAds(options.ads.value_or(engine::AdsMode::Timed));
     game->platform.SetNetworkOverride(options.network);
     game->platform.SetRatingPage(TAZZLE_GAME_URL);
-    game->prefs = std::make_unique<engine::PrefsStore>(game->storage);
+    game->prefs = std::make_unique<engine::PrefsStore>(game->storage, tazzle::GameSave::EntryCheck());
     game->prefs->Load();
     const std::uint64_t seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
     game->engine = std::make_unique<engine::Engine>(game->backend, game->platform, *game->prefs, seed);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/FileWrite.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -272,9 +273,17 @@ bool FileStorage::Commit(const std::string& data, std::string& error) {
 
     const std::filesystem::path temp = folder_ / OwnTemporary(kTempName);
     if (!WriteNewDocument(temp, data, error)) return false;
-    if (!primaryIsCorrupt_ && !KeepPrimaryAsBackup(error)) {
-        ::unlink(temp.c_str());
-        return false;
+    // The backup is a second chance, the primary is the save: one that cannot be kept (a folder
+    // under its name, say) is told once and the save goes on without it.
+    if (!primaryIsCorrupt_) {
+        std::string backupError;
+        if (KeepPrimaryAsBackup(backupError)) {
+            backupFailureReported_ = false;
+        } else if (!backupFailureReported_) {
+            backupFailureReported_ = true;
+            LogWarning("prefs: could not keep the previous " + PrimaryPath().string() + " as " +
+                       BackupPath().string() + " (" + backupError + "); saving without a new backup");
+        }
     }
     if (::rename(temp.c_str(), PrimaryPath().c_str()) != 0) {
         error = Failure(PrimaryPath(), "cannot replace", errno);

@@ -10,7 +10,9 @@
 // synced under a temporary name and renamed over the old one, and the old one reaches
 // prefs.json.bak through a hard link (or a synced copy where links are not supported) renamed
 // into place first. A kill at any instant therefore leaves the old or the new document in
-// prefs.json, and prefs.json.bak holds the one before.
+// prefs.json, and prefs.json.bak holds the one before. When the old one cannot be kept there
+// (something that is not a file has the name), the commit says so once and replaces prefs.json
+// all the same: prefs.json.bak then holds whatever older document it held.
 //
 // Two copies of the game on one folder would each save over the other's coins and scores, so
 // the game takes the folder's lock before it reads anything (TryLock). The kernel drops the lock
@@ -81,6 +83,7 @@ private:
     // Set when an unreadable primary could not be moved aside: it must not be rotated into the
     // backup, or the last good document would be lost.
     bool primaryIsCorrupt_ = false;
+    bool backupFailureReported_ = false;  // until a backup is kept again
     int lockFd_ = -1;
 };
 

@@ -1,8 +1,11 @@
 #include "engine/Prefs.h"
 
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <set>
+#include <system_error>
 #include <string_view>
 #include <utility>
 
@@ -123,6 +126,81 @@ bool NestingAtMost(const std::string& text, int limit) {
     return true;
 }
 
+// Length of the JSON number at text[i] (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?), or 0.
+std::size_t JsonNumberLength(std::string_view text, std::size_t i) {
+    const std::size_t start = i;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return 0;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits()) return 0;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return 0;
+    }
+    return i - start;
+}
+
+// The parser refuses the whole document over one number that no double holds (1e400), and would
+// read 1e-400 as 0. Each such number becomes null, which no entry accepts: the entry it stands in
+// is one bad entry, and the rest of the document is read as usual. Only whole number tokens
+// outside strings are touched, so a document that is not JSON stays not JSON.
+std::string NullOutOfRangeNumbers(const std::string& text) {
+    std::string out;
+    std::size_t copied = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        std::size_t length = JsonNumberLength(text, i);
+        if (length == 0) {
+            // Not a number: step over the run so that its tail is not taken for one.
+            while (i + 1 < text.size() && (text[i + 1] == '-' || (text[i + 1] >= '0' && text[i + 1] <= '9'))) ++i;
+            continue;
+        }
+        const std::size_t end = i + length;
+        const bool glued = end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                                 text[end] == '.' || text[end] == '-' || text[end] == '+');
+        double value = 0.0;
+        const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + end, value);
+        if (!glued && ec == std::errc::result_out_of_range) {
+            out.append(text, copied, i - copied);
+            out += "null";
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
 bool ToInt(const json& value, int& out) {
     // Unsigned first: nlohmann hands out the signed view of an unsigned number too, which would
     // read 18446744073709551615 as -1.
@@ -157,13 +235,13 @@ struct Document {
     std::string problem;            // the first thing wrong, for the warning
 };
 
-Document ParseDocument(const std::string& text) {
+Document ParseDocument(const std::string& text, const PrefsEntryCheck& check) {
     Document doc;
     if (!NestingAtMost(text, kMaxNesting)) {
         doc.problem = "nests too deeply";
         return doc;
     }
-    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const json root = json::parse(NullOutOfRangeNumbers(text), nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         doc.problem = "is not valid JSON";
         return doc;
@@ -193,10 +271,12 @@ Document ParseDocument(const std::string& text) {
     if (ints != nullptr) {
         for (const auto& [key, value] : ints->items()) {
             int number = 0;
-            if (ToInt(value, number)) {
-                doc.ints.emplace(key, number);
-            } else {
+            if (!ToInt(value, number)) {
                 skip(key, "int " + QuoteKey(key) + " that is not an integer in int range");
+            } else if (check && !check(key, number)) {
+                skip(key, "int " + QuoteKey(key) + " that cannot have been written (" + std::to_string(number) + ")");
+            } else {
+                doc.ints.emplace(key, number);
             }
         }
     }
@@ -207,6 +287,8 @@ Document ParseDocument(const std::string& text) {
                 skip(key, "string " + QuoteKey(key) + " that is not a string");
             } else if (doc.ints.find(key) != doc.ints.end()) {
                 skip(key, "key " + QuoteKey(key) + " that is both an int and a string");
+            } else if (check && !check(key, std::string_view(*stringValue))) {
+                skip(key, "string " + QuoteKey(key) + " that cannot have been written");
             } else {
                 doc.strings.emplace(key, *stringValue);
             }
@@ -234,7 +316,8 @@ std::string Serialize(const IntMap& intValues, const StringMap& stringValues) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(PrefsStorage& storage) : storage_(storage) {}
+PrefsStore::PrefsStore(PrefsStorage& storage, PrefsEntryCheck check)
+    : storage_(storage), check_(std::move(check)) {}
 
 void PrefsStore::Load() {
     loaded_ = true;
@@ -256,7 +339,7 @@ void PrefsStore::Load() {
     std::string primaryProblem;
     switch (primary.status) {
         case PrefsReadStatus::Ok:
-            primaryDoc = ParseDocument(primary.data);
+            primaryDoc = ParseDocument(primary.data, check_);
             if (primaryDoc.state == DocumentState::Clean) {
                 ints_ = std::move(primaryDoc.ints);
                 strings_ = std::move(primaryDoc.strings);
@@ -289,7 +372,7 @@ void PrefsStore::Load() {
         return;  // first run
     }
     Document backupDoc;
-    if (backup.status == PrefsReadStatus::Ok) backupDoc = ParseDocument(backup.data);
+    if (backup.status == PrefsReadStatus::Ok) backupDoc = ParseDocument(backup.data, check_);
     const bool backupUsable = backupDoc.state != DocumentState::Unusable;
 
     std::string outcome;
@@ -350,7 +433,7 @@ void PrefsStore::LoadWithoutSaving(const std::string& why) {
     const PrefsReadResult backup = storage_.ReadBackup();
     std::string outcome;
     if (backup.status == PrefsReadStatus::Ok) {
-        Document doc = ParseDocument(backup.data);
+        Document doc = ParseDocument(backup.data, check_);
         if (doc.state == DocumentState::Unusable) {
             outcome = "the backup is unusable (" + doc.problem + "), starting empty";
         } else {

@@ -12,7 +12,8 @@
 //   - a document that is not JSON, nests deeper than any prefs file could, is not an object, or
 //     whose "ints" or "strings" is not an object: unusable as a whole;
 //   - a usable document with entries we never write (an int that is not an integer within int
-//     range, a string entry that is not a string, a key present as both int and string):
+//     range, a number too large or too small for any number type, a string entry that is not a
+//     string, a key present as both int and string, an entry the owner's check refuses):
 //     damaged; its bad entries are bad, the rest is good;
 //   - unknown top-level members are ignored (they are dropped at the next write);
 //   - ints written as integral floats (5.0) are read as ints.
@@ -43,6 +44,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "engine/PrefsStorage.h"
 
@@ -57,12 +60,17 @@ enum class PrefsNotice {
     SaveFailed,      // saving has started failing (full disk, folder not writable)
 };
 
+// Says whether an entry read from storage is one its program could have written: the key, and
+// its int or its string. The store knows nothing of what the keys mean; whoever owns them does.
+using PrefsEntryCheck = std::function<bool(std::string_view key, std::variant<int, std::string_view> value)>;
+
 class PrefsStore {
 public:
     // FlushIfDue writes at most this often.
     static constexpr double kMinSecondsBetweenWrites = 0.25;
 
-    explicit PrefsStore(PrefsStorage& storage);
+    // Entries that `check` refuses are bad entries, in the primary and in the backup alike.
+    explicit PrefsStore(PrefsStorage& storage, PrefsEntryCheck check = {});
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
@@ -127,6 +135,7 @@ private:
     void MarkChanged();
 
     PrefsStorage& storage_;
+    PrefsEntryCheck check_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> strings_;
     bool loaded_ = false;

@@ -469,4 +469,42 @@ TEST_F(SaveFaults, AFullDiskKeepsTheOldSaveShowsTheMessageAndTheNextRunSaves) {
     EXPECT_EQ(saved["ints"]["coin"], 777);
 }
 
+// A folder where the backup goes (a slip in a file manager, a restore gone wrong) costs the backup
+// and nothing else: the game saves over prefs.json as always, says once why there is no new
+// backup, ends well, and the next run has the progress.
+TEST_F(SaveFaults, AFolderNamedLikeTheBackupStopsNoSave) {
+    WriteFile(Primary(), SavedGame());
+    fs::create_directories(Data() / "prefs.json.bak" / "photos");
+    const fs::path shot = dir_ / "played.png";
+    const fs::path script = Script(kPlayAndQuit);
+    const Result played = RunGame(Launch({"--data-dir", Data().string(), "--script", script.string(), "--frames",
+                                          "150", "--screenshot", shot.string()}));
+    EXPECT_FALSE(played.signalled);
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    int backupLines = 0;
+    std::istringstream lines(played.err);
+    for (std::string line; std::getline(lines, line);) backupLines += Contains(line, "prefs.json.bak") ? 1 : 0;
+    EXPECT_EQ(backupLines, 1) << "said once, however many saves: " << played.err;
+    EXPECT_FALSE(Contains(played.err, "could not save")) << played.err;
+    std::string why;
+    EXPECT_FALSE(NoticeInScreenshot(shot, why)) << "nothing to tell the player: " << why;
+
+    const nlohmann::json saved = Saved();
+    ASSERT_FALSE(saved.is_discarded());
+    EXPECT_EQ(saved["ints"]["GameState"], 1) << "the game in play was saved";
+    EXPECT_EQ(saved["ints"]["coin"], 777);
+    EXPECT_EQ(saved["ints"]["best_score"], 4321);
+    const std::string board = saved["strings"].value("HexGridString", "");
+    EXPECT_NE(board.find_first_of("123456789"), std::string::npos) << "the dropped piece is on the board: " << board;
+    EXPECT_TRUE(fs::is_directory(Data() / "prefs.json.bak" / "photos")) << "the folder is left alone";
+
+    const Result next = RunGame(Launch({"--headless", "--data-dir", Data().string(), "--frames", "60"}));
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_FALSE(Contains(next.err, "could not be read")) << next.err;
+    const nlohmann::json resumed = Saved();
+    EXPECT_EQ(resumed["ints"]["GameState"], 2) << "the game came back, paused behind its welcome";
+    EXPECT_EQ(resumed["strings"].value("HexGridString", ""), board);
+    EXPECT_EQ(resumed["ints"]["coin"], 777);
+}
+
 }  // namespace

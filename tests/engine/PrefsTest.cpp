@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,8 +59,9 @@ int CountLines(const std::string& text) { return static_cast<int>(std::count(tex
 // A store on a folder, as the game opens it at startup.
 struct Opened {
     explicit Opened(const fs::path& folder,
-                    FileStorage::BackupMethod method = FileStorage::BackupMethod::HardLinkOrCopy)
-        : storage(folder, method), store(storage) {}
+                    FileStorage::BackupMethod method = FileStorage::BackupMethod::HardLinkOrCopy,
+                    engine::PrefsEntryCheck check = {})
+        : storage(folder, method), store(storage, std::move(check)) {}
     FileStorage storage;
     PrefsStore store;
 };
@@ -84,8 +86,9 @@ protected:
 
     // Opens and loads, returning what Load printed on stderr.
     std::unique_ptr<Opened> Open(std::string* warnings = nullptr,
-                                 FileStorage::BackupMethod method = FileStorage::BackupMethod::HardLinkOrCopy) {
-        auto opened = std::make_unique<Opened>(dir_, method);
+                                 FileStorage::BackupMethod method = FileStorage::BackupMethod::HardLinkOrCopy,
+                                 engine::PrefsEntryCheck check = {}) {
+        auto opened = std::make_unique<Opened>(dir_, method, std::move(check));
         ::testing::internal::CaptureStderr();
         opened->store.Load();
         const std::string printed = ::testing::internal::GetCapturedStderr();
@@ -395,7 +398,9 @@ std::vector<Junk> JunkPrimaries() {
         {"int entry is text", R"({"ints": {"a": "x"}})", false},
         {"int beyond int range", R"({"ints": {"coins": 1099511627776}})", false},
         {"int not whole", R"({"ints": {"coins": 2.5}})", false},
-        {"float overflow", R"({"ints": {"coins": 1e400}})"},
+        {"float overflow", R"({"ints": {"coins": 1e400}})", false},
+        {"float overflow glued to more", R"({"ints": {"coins": 1e400e5}})"},
+        {"float overflow as a bare value", "1e400"},
         {"string entry is a number", R"({"strings": {"name": 5}})", false},
         {"key both int and string", R"({"ints": {"k": 1}, "strings": {"k": "x"}})", false},
         {"invalid utf-8 in the file", "{\"strings\": {\"name\": \"\xff\xfe\"}}"},
@@ -466,6 +471,9 @@ TEST_F(PrefsTest, EachIntEntryIsJudgedOnItsOwn) {
         {"5.0", 5},               {"-0.0", 0},                  {"1e3", 1000},
         {"1.5", std::nullopt},    {"true", std::nullopt},       {"null", std::nullopt},
         {"\"7\"", std::nullopt},  {"[1]", std::nullopt},        {"{}", std::nullopt},
+        // Beyond what a double holds, either way: that one entry, not the document.
+        {"1e400", std::nullopt},  {"-1e400", std::nullopt},     {"1E+400", std::nullopt},
+        {"1e-400", std::nullopt}, {"[1e400]", std::nullopt},    {"1e308", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -543,6 +551,15 @@ TEST_F(PrefsTest, DamagedPrimaryKeepsItsGoodEntriesAndTakesOnlyTheBadOnesFromThe
         {"no backup",
          R"({"ints": {"Coin": 180, "BestScore": 900.25}})",
          "", {{"Coin", 180}}, {}, {"BestScore"}},
+        // The parser alone gives up on the whole document at a number no double holds.
+        {"a number beyond a double",
+         R"({"ints": {"Coin": 180, "BestScore": 900, "GameState": 1e400}, "strings": {"HexGridString": "new board", "Name": "Bo"}})",
+         olderBackup, {{"Coin", 180}, {"BestScore", 900}, {"GameState", 0}},
+         {{"HexGridString", "new board"}, {"Name", "Bo"}}, {"Spare"}},
+        {"numbers beyond a double, one as a string entry, one the backup lacks",
+         R"({"ints": {"Coin": 180, "Fresh": -1e999, "BestScore": 900}, "strings": {"Name": 2e400, "Note": "1e400 \" 1e400"}})",
+         olderBackup, {{"Coin", 180}, {"BestScore", 900}}, {{"Name", "Ann"}, {"Note", "1e400 \" 1e400"}},
+         {"Fresh", "HexGridString"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -805,8 +822,7 @@ TEST_F(PrefsTest, LeftoversFromAKilledCommitDoNotGetInTheWay) {
 
 // Runs as root too, where permissions stop nothing: each case puts a folder where a file must go.
 TEST_F(PrefsTest, FailedCommitKeepsTheOldFilesAndALaterFlushRetries) {
-    for (const std::string& blocker :
-         {OwnTemp("prefs.json.tmp"), OwnTemp("prefs.json.bak.tmp"), std::string("prefs.json.bak")}) {
+    for (const std::string& blocker : {OwnTemp("prefs.json.tmp")}) {
         SCOPED_TRACE(blocker);
         TearDown();
         SetUp();
@@ -833,6 +849,85 @@ TEST_F(PrefsTest, FailedCommitKeepsTheOldFilesAndALaterFlushRetries) {
         EXPECT_FALSE(prefs->store.IsDirty());
         EXPECT_EQ(Open()->store.GetInt("coins"), 30);
     }
+}
+
+// The backup is a second chance, not the save: a folder where it goes costs the backup, once told,
+// and never the primary, which is still replaced in one step. Once the way is clear again the
+// backup is kept as before.
+TEST_F(PrefsTest, ABackupThatCannotBeKeptDoesNotStopTheSave) {
+    for (const std::string& blocker : {std::string("prefs.json.bak"), OwnTemp("prefs.json.bak.tmp")}) {
+        for (const auto method : {FileStorage::BackupMethod::HardLinkOrCopy, FileStorage::BackupMethod::Copy}) {
+            SCOPED_TRACE(blocker + (method == FileStorage::BackupMethod::Copy ? " (copy)" : " (link)"));
+            TearDown();
+            SetUp();
+            SaveTwoStates();
+            if (blocker == "prefs.json.bak") fs::remove(Backup());
+            fs::create_directories(dir_ / blocker / "full");
+
+            auto prefs = Open(nullptr, method);
+            ::testing::internal::CaptureStderr();
+            for (const int coins : {30, 40, 50}) {
+                prefs->store.SetInt("coins", coins);
+                EXPECT_TRUE(prefs->store.Flush());
+                EXPECT_FALSE(prefs->store.IsDirty());
+                const auto primary = nlohmann::json::parse(ReadFile(Primary()), nullptr, false);
+                EXPECT_EQ(primary["ints"]["coins"], coins) << "the primary has it";
+            }
+            const std::string warnings = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(CountLines(warnings), 1) << warnings;
+            EXPECT_NE(warnings.find("prefs.json.bak"), std::string::npos) << warnings;
+            EXPECT_FALSE(prefs->store.SaveFailing());
+            EXPECT_EQ(prefs->store.TakeNotice(), engine::PrefsNotice::None) << "nothing the player lost";
+            EXPECT_TRUE(fs::is_directory(dir_ / blocker / "full")) << "a folder is never removed";
+            if (blocker == "prefs.json.bak") {
+                EXPECT_TRUE(Temporaries().empty());
+            }
+
+            fs::remove_all(dir_ / blocker);
+            prefs->store.SetInt("coins", 60);
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(prefs->store.Flush());
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            auto backup = nlohmann::json::parse(ReadFile(Backup()), nullptr, false);
+            EXPECT_EQ(backup["ints"]["coins"], 50) << "kept again";
+        }
+    }
+}
+
+// Whoever owns the keys judges their entries; the store treats a refused entry as a bad one: the
+// rest of the document stays, that entry comes from the backup when the backup has it good there,
+// and is left out when not.
+TEST_F(PrefsTest, EntriesTheOwnersCheckRefusesAreBadEntries) {
+    const engine::PrefsEntryCheck check = [](std::string_view key, std::variant<int, std::string_view> value) {
+        if (key == "coins") return std::holds_alternative<int>(value) && std::get<int>(value) <= 100;
+        if (key == "name") return std::holds_alternative<std::string_view>(value) && std::get<std::string_view>(value) != "bad";
+        return true;
+    };
+    WriteFile(Backup(), R"({"ints": {"coins": 70, "lives": 1}, "strings": {"name": "bad"}})");
+    WriteFile(Primary(), R"({"ints": {"coins": 500, "lives": 2}, "strings": {"name": "bad", "town": "Rye"}})");
+    std::string warnings;
+    auto prefs = Open(&warnings, FileStorage::BackupMethod::HardLinkOrCopy, check);
+    EXPECT_EQ(CountLines(warnings), 1) << warnings;
+    EXPECT_NE(warnings.find("\"coins\""), std::string::npos) << warnings;
+    EXPECT_EQ(prefs->store.GetInt("coins"), 70) << "the backup's good value";
+    EXPECT_EQ(prefs->store.GetInt("lives"), 2) << "the primary's good entries stay";
+    EXPECT_EQ(prefs->store.GetString("town"), "Rye");
+    EXPECT_FALSE(prefs->store.HasKey("name")) << "bad in both";
+    EXPECT_EQ(CorruptFiles().size(), 1u);
+    ASSERT_TRUE(prefs->store.Flush());
+    auto again = Open(nullptr, FileStorage::BackupMethod::HardLinkOrCopy, check);  // quiet: clean now
+    EXPECT_EQ(again->store.GetInt("coins"), 70);
+
+    // A wrong type is refused the same way, and the backup's int takes its place.
+    TearDown();
+    SetUp();
+    WriteFile(Backup(), R"({"ints": {"coins": 70}})");
+    WriteFile(Primary(), R"({"ints": {"lives": 2}, "strings": {"coins": "90"}})");
+    auto typed = Open(&warnings, FileStorage::BackupMethod::HardLinkOrCopy, check);
+    EXPECT_EQ(CountLines(warnings), 1) << warnings;
+    EXPECT_EQ(typed->store.GetInt("coins"), 70);
+    EXPECT_EQ(typed->store.GetString("coins", "none"), "none");
+    EXPECT_EQ(typed->store.GetInt("lives"), 2);
 }
 
 TEST_F(PrefsTest, DataFolderThatIsAFileFailsWithoutTouchingIt) {

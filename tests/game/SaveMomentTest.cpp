@@ -333,16 +333,18 @@ TEST(Restore, EveryNumberAboveNineIsABombAndAPieceTileAboveNineDrawsAgain) {
     }
 }
 
-// Numbers near the int limits, negative coins: what storage says is held to what a game can
-// produce, and adding to it stops at the top.
+// Numbers near the int limits, negative coins: what storage says beyond what a game can produce
+// is read as never stored (here there is no backup to take it from), what a game can produce is
+// kept, and adding to it stops at the top.
 TEST(StoredNumbers, AreHeldToWhatTheGameCanProduceAndNeverWrap) {
     struct Case {
         int coins, lastScore, best;
         int shownCoins, shownScore, shownBest;
     } cases[] = {
-        {INT_MAX, INT_MAX, INT_MAX, 999'999'999, 1 << 30, 1 << 30},
-        {-5, -40, -1, 0, 0, 0},
-        {INT_MIN, INT_MIN, INT_MIN, 0, 0, 0},
+        {INT_MAX, INT_MAX, INT_MAX, 50, 0, 0},
+        {-5, -40, -2, 50, 0, 0},
+        {INT_MIN, INT_MIN, INT_MIN, 50, 0, 0},
+        {999'999'999, 1 << 30, 1 << 30, 999'999'999, 1 << 30, 1 << 30},
         {1234, 500, 900, 1234, 500, 900},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -597,10 +598,13 @@ TEST(SavedGameUndoRecord, ScoresAreReadWhenWholeAndHeldToWhatTheRulesRecord) {
 
 // ---- hostile values --------------------------------------------------------------------------
 
-TEST(SavedGameHostile, IntValuesAreClamped) {
+// What the game cannot have written reads as never stored; what it can, at its limits too, reads
+// as it is.
+TEST(SavedGameHostile, IntValuesTheGameCannotWriteReadAsAbsent) {
     using Field = std::function<int(const Game&)>;
     const Field coins = [](const Game& g) { return g.coins; };
     const Field best = [](const Game& g) { return g.best; };
+    const Field best24 = [](const Game& g) { return g.best24; };
     const Field score = [](const Game& g) { return g.score; };
     const Field hammer = [](const Game& g) { return g.hammerPrice; };
     const Field trash = [](const Game& g) { return g.trashPrice; };
@@ -611,37 +615,62 @@ TEST(SavedGameHostile, IntValuesAreClamped) {
     const Field trashVideo = [](const Game& g) { return g.trashVideoUsed ? 1 : 0; };
     const Field undoUsed = [](const Game& g) { return g.undoUsed ? 1 : 0; };
     const Field revive = [](const Game& g) { return g.reviveUsed ? 1 : 0; };
+    constexpr int kCap = Game::MaxCoin + 1;  // where a doubled price stops
     const struct {
         const char* key;
         int stored;
         const Field& field;
         int expected;
     } cases[] = {
-        {"coin", INT_MAX, coins, Game::MaxCoin},
-        {"coin", INT_MIN, coins, 0},
+        {"coin", INT_MAX, coins, Game::DefaultCoin},
+        {"coin", Game::MaxCoin + 1, coins, Game::DefaultCoin},
+        {"coin", INT_MIN, coins, Game::DefaultCoin},
+        {"coin", -2, coins, Game::DefaultCoin},
         {"coin", -1, coins, Game::DefaultCoin},  // the counter's own mark of "no balance yet"
-        {"best_score", INT_MAX, best, Game::MaxScore},
+        {"coin", Game::MaxCoin, coins, Game::MaxCoin},
+        {"coin", 0, coins, 0},
+        {"best_score", INT_MAX, best, 0},
+        {"best_score", Game::MaxScore + 1, best, 0},
         {"best_score", INT_MIN, best, 0},
-        {"LastScore", INT_MAX, score, Game::MaxScore},
+        {"best_score", Game::MaxScore, best, Game::MaxScore},
+        {"BestScore24", INT_MAX, best24, -1},
+        {"BestScore24", -1, best24, -1},
+        {"BestScore24", 700, best24, 700},
+        {"LastScore", INT_MAX, score, 0},
         {"LastScore", -7, score, 0},
-        {"HammerPrice", INT_MAX, hammer, Game::MaxCoin + 1},
+        {"LastScore", Game::MaxScore, score, Game::MaxScore},
+        {"HammerPrice", INT_MAX, hammer, Game::DefaultPrice},
         {"HammerPrice", INT_MIN, hammer, Game::DefaultPrice},
         {"HammerPrice", 19, hammer, Game::DefaultPrice},
-        {"TrashPrice", INT_MAX, trash, Game::MaxCoin + 1},
+        {"HammerPrice", 30, hammer, Game::DefaultPrice},  // no doubling of 20 gives it
+        {"HammerPrice", Game::MaxCoin, hammer, Game::DefaultPrice},
+        {"HammerPrice", kCap + 1, hammer, Game::DefaultPrice},
+        {"HammerPrice", 640, hammer, 640},
+        {"HammerPrice", 671'088'640, hammer, 671'088'640},
+        {"HammerPrice", kCap, hammer, kCap},
         {"TrashPrice", 0, trash, Game::DefaultPrice},
+        {"TrashPrice", 100, trash, Game::DefaultPrice},
+        {"TrashPrice", 80, trash, 80},
         {"undo", INT_MIN, stock, 0},
-        {"undo", INT_MAX, stock, INT_MAX},
-        {"TipStatus", 7, tip, 3},
+        {"undo", -1, stock, 0},
+        {"undo", INT_MAX, stock, INT_MAX},  // the stock stops there
+        {"TipStatus", 7, tip, 0},
         {"TipStatus", INT_MIN, tip, 0},
-        {"SurpriseBoxScore", INT_MAX, box, Game::MaxScore},
+        {"TipStatus", 3, tip, 3},
+        {"SurpriseBoxScore", INT_MAX, box, 0},
         {"SurpriseBoxScore", INT_MIN, box, 0},
+        {"SurpriseBoxScore", 1500, box, 1500},
         {"HammerVideo", 3, video, 0},
         {"HammerVideo", -1, video, 0},
         {"HammerVideo", 1, video, 1},
+        {"HammerVideo", 2, video, 2},
         {"TrashVideo", 2, trashVideo, 0},
+        {"TrashVideo", 1, trashVideo, 1},
         {"UndoUsed", 2, undoUsed, 0},
         {"UndoUsed", INT_MIN, undoUsed, 0},
+        {"UndoUsed", 1, undoUsed, 1},
         {"ReviveRequested", -1, revive, 0},
+        {"ReviveRequested", 1, revive, 1},
     };
     for (const auto& c : cases) {
         MemoryKeyValues store;
@@ -653,6 +682,65 @@ TEST(SavedGameHostile, IntValuesAreClamped) {
         ASSERT_TRUE(LoadGameInProgress(store, game));
         EXPECT_EQ(c.field(game), c.expected) << c.key << " = " << c.stored;
     }
+}
+
+// The keys the screens and services read, and the kinds: the same judge for the preference store.
+TEST(SavedGameHostile, EveryStoredKeyHasTheRangeTheGameWrites) {
+    const struct {
+        const char* key;
+        int low, high;
+    } ints[] = {
+        {"GameState", 0, 3},         {"Retry", 0, 2},        {"BonusIndex", 0, 1},
+        {"SelectedSkinIndex", 0, 1}, {"SoundMute", 0, 1},    {"MusicMute", 0, 1},
+        {"RewardedVideoCount", 0, 10}, {"TipStatus", 0, 3},  {"HammerVideo", 0, 2},
+        {"UndoUsed", 0, 1},          {"TrashVideo", 0, 1},   {"ReviveRequested", 0, 1},
+        {"LastScore", 0, Game::MaxScore}, {"best_score", 0, Game::MaxScore},
+        {"BestScore24", 0, Game::MaxScore}, {"SurpriseBoxScore", 0, Game::MaxScore},
+        {"coin", -1, Game::MaxCoin}, {"undo", 0, INT_MAX},
+    };
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(StoredEntryFits(c.key, c.low));
+        EXPECT_TRUE(StoredEntryFits(c.key, c.high));
+        if (c.low > INT_MIN) {
+            EXPECT_FALSE(StoredEntryFits(c.key, c.low - 1));
+        }
+        if (c.high < INT_MAX) {
+            EXPECT_FALSE(StoredEntryFits(c.key, c.high + 1));
+        }
+        EXPECT_FALSE(StoredEntryFits(c.key, INT_MIN));
+        EXPECT_FALSE(StoredEntryFits(c.key, std::string_view("1"))) << "an int stored as text";
+    }
+    const struct {
+        const char* key;
+        const char* text;
+        bool fits;
+    } texts[] = {
+        {"lastDailyBonusDate", "1/04/2027", true},
+        {"lastDailyBonusDate", "12/31/1999", true},
+        {"lastDailyBonusDate", "01/04/2027", false},
+        {"lastDailyBonusDate", "1/4/2027", false},
+        {"lastDailyBonusDate", "13/04/2027", false},
+        {"lastDailyBonusDate", "1/32/2027", false},
+        {"lastDailyBonusDate", "1/04/2027 ", false},
+        {"lastDailyBonusDate", "", false},
+        {"RewardedVideoDate", "7/15/2026", true},
+        {"RewardedVideoDate", "soon", false},
+        {"BestScore24Date", "2027-01-04 09:15:00", true},
+        {"BestScore24Date", "2027-1-04 09:15:00", false},
+        {"BestScore24Date", "2027-01-04 24:00:00", false},
+        {"BestScore24Date", "2027-01-04T09:15:00", false},
+        {"BestScore24Date", "1969-12-31 23:59:59", false},
+        {"HexGridString", "", true},  // the board's own reader judges its text, as a whole game
+        {"GameRandom", "anything", true},
+        {"NotOurs", "anything", true},
+    };
+    for (const auto& c : texts) EXPECT_EQ(StoredEntryFits(c.key, std::string_view(c.text)), c.fits) << c.key << " " << c.text;
+    for (const char* key : {"HexGridString", "HexGroupString", "SavedHexGrid", "SavedHexGroup", "SavedHexGridScore",
+                            "GameRandom", "BestScore24Date", "lastDailyBonusDate", "RewardedVideoDate"}) {
+        EXPECT_FALSE(StoredEntryFits(key, 0)) << key << ": text stored as an int";
+    }
+    EXPECT_TRUE(StoredEntryFits("NotOurs", INT_MIN));
 }
 
 TEST(SavedGameHostile, AbsentOrWronglyTypedValuesReadAsAFreshProfile) {
@@ -681,9 +769,9 @@ TEST(SavedGameHostile, ResumedGameAtTheLimitsStaysWithinThem) {
     MemoryKeyValues store;
     store.SetString(Keys::HexGridString, BoardWith({{0, 15, 2}, {1, 14, 2}, {2, 15, 2}, {0, 13, 5}}));
     store.SetString(Keys::HexGroupString, "2,2,1");
-    store.SetInt(Keys::LastScore, INT_MAX);
-    store.SetInt(Keys::Coin, INT_MAX);
-    store.SetInt(Keys::HammerPrice, Game::MaxCoin);
+    store.SetInt(Keys::LastScore, Game::MaxScore);
+    store.SetInt(Keys::Coin, Game::MaxCoin);
+    store.SetInt(Keys::HammerPrice, 671'088'640);  // the last doubling of 20 below the cap
     store.SetInt(Keys::TipStatus, 3);
     Game game;
     LoadProfile(store, game);
@@ -692,7 +780,7 @@ TEST(SavedGameHostile, ResumedGameAtTheLimitsStaysWithinThem) {
     ASSERT_TRUE(Strike(game, {0, 13}));
     EXPECT_EQ(game.board.At(0, 15), 3);
     EXPECT_EQ(game.hammerPrice, Game::MaxCoin + 1);
-    EXPECT_EQ(game.coins, 0);
+    EXPECT_EQ(game.coins, Game::MaxCoin - 671'088'640);
     EXPECT_EQ(game.score, Game::MaxScore);
 }
 

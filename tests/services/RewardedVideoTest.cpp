@@ -255,7 +255,8 @@ TEST(RewardedVideos, OnlyTodaysStoredCountHoldsVideosBack) {
     } cases[] = {
         {"three watched today", tazzle::DailyDate::FormatDate(today), 3, 7},
         {"ten watched today", tazzle::DailyDate::FormatDate(today), 10, 0},
-        {"more than ten, as a hand-edited file may say", tazzle::DailyDate::FormatDate(today), 99, 0},
+        // More than the game counts, or fewer: an entry it cannot have written, read as none.
+        {"more than ten, as a hand-edited file may say", tazzle::DailyDate::FormatDate(today), 99, 10},
         {"a negative count", tazzle::DailyDate::FormatDate(today), -4, 10},
         {"ten yesterday", tazzle::DailyDate::FormatDate(today - 1), 10, 10},
         {"ten on a day after today (a clock once set ahead)", tazzle::DailyDate::FormatDate(today + 3), 10, 10},

@@ -5,6 +5,7 @@
 
 #include "OffscreenSdl.h"
 #include "content/GameScene.h"
+#include "game/game/GameSave.h"
 #include "content/GameSounds.h"
 #include "engine/BackendWrapper.h"
 #include "engine/Camera.h"
@@ -119,7 +120,7 @@ private:
 
 GameRun::GameRun(Device& device, std::uint64_t seed, bool coldStart, int width, int height, bool dailyBonusDue,
                  const std::vector<engine::InputEvent>& firstFrame)
-    : backend_(width, height), prefs_(device.storage) {
+    : backend_(width, height), prefs_(device.storage, tazzle::GameSave::EntryCheck()) {
     if (device.screen) {
         std::string error;
         screen_ = tools::CreateOffscreenSdl(width, height, error);

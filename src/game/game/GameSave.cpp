@@ -25,6 +25,13 @@ public:
 
 }  // namespace
 
+engine::PrefsEntryCheck GameSave::EntryCheck() {
+    return [](std::string_view key, std::variant<int, std::string_view> value) {
+        if (const int* number = std::get_if<int>(&value)) return model::StoredEntryFits(key, *number);
+        return model::StoredEntryFits(key, std::get<std::string_view>(value));
+    };
+}
+
 void GameSave::LoadProfile(model::Game& game) {
     PreferenceKeys keys;
     model::LoadProfile(keys, game);

@@ -3,6 +3,7 @@
 // game, never parts of two.
 #pragma once
 
+#include "engine/Prefs.h"
 #include "game/model/GameModel.h"
 
 namespace tazzle {
@@ -16,6 +17,9 @@ struct GameSave {
     static void SetAside();
     // All of it in one write; with `inPlay` false only what outlives a game.
     static void Commit(const model::Game& game, bool inPlay);
+    // For the preference store: an entry the game cannot have written is a bad entry, taken
+    // from the backup or left out, like one that cannot be read.
+    static engine::PrefsEntryCheck EntryCheck();
 };
 
 }  // namespace tazzle

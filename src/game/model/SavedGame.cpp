@@ -186,12 +186,132 @@ UndoRecord LoadUndoRecord(const KeyValues& store) {
     return r;
 }
 
-int Price(const KeyValues& store, const char* key) {
-    return static_cast<int>(
-        Clamp(store.GetInt(key, Game::DefaultPrice), Game::DefaultPrice, static_cast<long long>(Game::MaxCoin) + 1));
+// The stored int, or `defaultValue` when it is absent or holds what the game cannot have written.
+int ReadInt(const KeyValues& store, const char* key, int defaultValue) {
+    const int value = store.GetInt(key, defaultValue);
+    return StoredEntryFits(key, value) ? value : defaultValue;
+}
+
+// Every price the game reaches: the default doubled, until a doubling passes every balance.
+bool IsPrice(int value) {
+    if (value == DoubledPrice(Game::MaxCoin)) return true;
+    for (long long price = Game::DefaultPrice; price <= Game::MaxCoin; price *= 2) {
+        if (value == price) return true;
+    }
+    return false;
+}
+
+// Exactly `width` digits at text[at] reading from low to high; moves `at` past them.
+bool Digits(std::string_view text, size_t& at, size_t width, int low, int high) {
+    if (text.size() - at < width) return false;
+    int value = 0;
+    for (size_t i = 0; i < width; ++i) {
+        const char c = text[at + i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    at += width;
+    return value >= low && value <= high;
+}
+
+bool Literal(std::string_view text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+// "M/dd/yyyy", the daily bonus's and the videos' day.
+bool IsDay(std::string_view text) {
+    size_t at = 0;
+    const bool month = text.size() > 1 && text[1] == '/' ? Digits(text, at, 1, 1, 9) : Digits(text, at, 2, 10, 12);
+    return month && Literal(text, at, '/') && Digits(text, at, 2, 1, 31) && Literal(text, at, '/') &&
+           Digits(text, at, 4, 1, 9999) && at == text.size();
+}
+
+// "yyyy-mm-dd hh:mm:ss", the moment the 24-hour best was raised.
+bool IsMoment(std::string_view text) {
+    size_t at = 0;
+    return Digits(text, at, 4, 1970, 9999) && Literal(text, at, '-') && Digits(text, at, 2, 1, 12) &&
+           Literal(text, at, '-') && Digits(text, at, 2, 1, 31) && Literal(text, at, ' ') &&
+           Digits(text, at, 2, 0, 23) && Literal(text, at, ':') && Digits(text, at, 2, 0, 59) &&
+           Literal(text, at, ':') && Digits(text, at, 2, 0, 59) && at == text.size();
+}
+
+enum class Kind { Int, Text, Day, Moment };
+
+struct StoredKey {
+    std::string_view key;
+    Kind kind;
+    int low = 0;   // for an int, the range the game writes
+    int high = 0;
+    bool (*also)(int) = nullptr;  // and a further rule within it
+};
+
+constexpr int kFlag = 1;
+// The game's states (Start, Play, Pause, GameOver), the retry's kinds (none, retry, restart),
+// the tutorial's stages, the hammer's video (open, won, used), the daily bonus's two prizes, the
+// two skins and the day's videos.
+const StoredKey kStoredKeys[] = {
+    {Keys::Coin, Kind::Int, -1, Game::MaxCoin},  // -1: "no balance yet", a new player's coins
+    {Keys::BestScore, Kind::Int, 0, Game::MaxScore},
+    {Keys::LastScore, Kind::Int, 0, Game::MaxScore},
+    {Keys::BestScore24, Kind::Int, 0, Game::MaxScore},
+    {Keys::SurpriseBoxScore, Kind::Int, 0, Game::MaxScore},
+    {Keys::HammerPrice, Kind::Int, Game::DefaultPrice, Game::MaxCoin + 1, IsPrice},
+    {Keys::TrashPrice, Kind::Int, Game::DefaultPrice, Game::MaxCoin + 1, IsPrice},
+    {Keys::UndoStock, Kind::Int, 0, INT_MAX},  // AddUndoCharges saturates there
+    {Keys::UndoUsed, Kind::Int, 0, kFlag},
+    {Keys::ReviveRequested, Kind::Int, 0, kFlag},
+    {Keys::TrashVideo, Kind::Int, 0, kFlag},
+    {Keys::HammerVideo, Kind::Int, 0, 2},
+    {Keys::TipStatus, Kind::Int, 0, 3},
+    {Keys::GameState, Kind::Int, 0, 3},
+    {Keys::Retry, Kind::Int, 0, 2},
+    {Keys::BonusIndex, Kind::Int, 0, 1},
+    {Keys::SelectedSkinIndex, Kind::Int, 0, 1},
+    {Keys::SoundMute, Kind::Int, 0, kFlag},
+    {Keys::MusicMute, Kind::Int, 0, kFlag},
+    {Keys::RewardedVideoCount, Kind::Int, 0, 10},
+    {Keys::HexGridString, Kind::Text},
+    {Keys::HexGroupString, Kind::Text},
+    {Keys::SavedHexGrid, Kind::Text},
+    {Keys::SavedHexGroup, Kind::Text},
+    {Keys::SavedHexGridScore, Kind::Text},
+    {Keys::GameRandom, Kind::Text},
+    {Keys::SetAsideHexGridString, Kind::Text},
+    {Keys::SetAsideHexGroupString, Kind::Text},
+    {Keys::BestScore24Date, Kind::Moment},
+    {Keys::LastDailyBonusDate, Kind::Day},
+    {Keys::RewardedVideoDate, Kind::Day},
+};
+
+const StoredKey* FindStoredKey(std::string_view key) {
+    for (const StoredKey& k : kStoredKeys) {
+        if (k.key == key) return &k;
+    }
+    return nullptr;
 }
 
 }  // namespace
+
+bool StoredEntryFits(std::string_view key, int value) {
+    const StoredKey* k = FindStoredKey(key);
+    if (k == nullptr) return true;
+    if (k->kind != Kind::Int) return false;
+    return value >= k->low && value <= k->high && (k->also == nullptr || k->also(value));
+}
+
+bool StoredEntryFits(std::string_view key, std::string_view text) {
+    const StoredKey* k = FindStoredKey(key);
+    if (k == nullptr) return true;
+    switch (k->kind) {
+        case Kind::Int: return false;
+        case Kind::Text: return true;
+        case Kind::Day: return IsDay(text);
+        case Kind::Moment: return IsMoment(text);
+    }
+    return false;
+}
 
 // ---- the texts ------------------------------------------------------------------------------
 
@@ -286,15 +406,16 @@ std::string UndoPieceText(const UndoRecord& record) {
 
 void LoadProfile(const KeyValues& store, Game& game) {
     // -1 is what the coin counter has always read as "no balance yet": a new player's coins.
-    const int coins = store.GetInt(Keys::Coin, -1);
-    game.coins = coins == -1 ? Game::DefaultCoin : ClampCoin(coins);
-    game.best = ClampScore(store.GetInt(Keys::BestScore, 0));
-    game.best24 = store.Has(Keys::BestScore24) ? ClampScore(store.GetInt(Keys::BestScore24, 0)) : -1;
-    game.best24Date = store.GetString(Keys::BestScore24Date, "").substr(0, 64);
-    game.undoStock = std::max(0, store.GetInt(Keys::UndoStock, 0));
-    game.undoUsed = store.GetInt(Keys::UndoUsed, 0) == 1;
+    const int coins = ReadInt(store, Keys::Coin, -1);
+    game.coins = coins == -1 ? Game::DefaultCoin : coins;
+    game.best = ReadInt(store, Keys::BestScore, 0);
+    game.best24 = ReadInt(store, Keys::BestScore24, -1);
+    const std::string best24Date = store.GetString(Keys::BestScore24Date, "");
+    game.best24Date = StoredEntryFits(Keys::BestScore24Date, best24Date) ? best24Date : std::string();
+    game.undoStock = ReadInt(store, Keys::UndoStock, 0);
+    game.undoUsed = ReadInt(store, Keys::UndoUsed, 0) == 1;
     game.undo = LoadUndoRecord(store);
-    game.tipStatus = std::clamp(store.GetInt(Keys::TipStatus, 0), 0, 3);
+    game.tipStatus = ReadInt(store, Keys::TipStatus, 0);
 }
 
 bool LoadGameInProgress(const KeyValues& store, Game& game) {
@@ -308,17 +429,16 @@ bool LoadGameInProgress(const KeyValues& store, Game& game) {
     game.piece = piece;
     game.hasPiece = true;
     game.lost = false;
-    game.score = ClampScore(store.GetInt(Keys::LastScore, 0));
+    game.score = ReadInt(store, Keys::LastScore, 0);
     game.nextCoinScore = game.score + Game::CoinStep;  // the score is held far below the int limit
     game.comboMerges = 0;
     game.comboNumber = 0;
-    game.hammerPrice = Price(store, Keys::HammerPrice);
-    const int hammerVideo = store.GetInt(Keys::HammerVideo, 0);
-    game.hammerVideo = hammerVideo == 1 ? HammerVideo::Won : hammerVideo == 2 ? HammerVideo::Used : HammerVideo::Open;
-    game.trashPrice = Price(store, Keys::TrashPrice);
-    game.trashVideoUsed = store.GetInt(Keys::TrashVideo, 0) == 1;
-    game.boxScore = ClampScore(store.GetInt(Keys::SurpriseBoxScore, 0));
-    game.reviveUsed = store.GetInt(Keys::ReviveRequested, 0) == 1;
+    game.hammerPrice = ReadInt(store, Keys::HammerPrice, Game::DefaultPrice);
+    game.hammerVideo = static_cast<HammerVideo>(ReadInt(store, Keys::HammerVideo, 0));
+    game.trashPrice = ReadInt(store, Keys::TrashPrice, Game::DefaultPrice);
+    game.trashVideoUsed = ReadInt(store, Keys::TrashVideo, 0) == 1;
+    game.boxScore = ReadInt(store, Keys::SurpriseBoxScore, 0);
+    game.reviveUsed = ReadInt(store, Keys::ReviveRequested, 0) == 1;
     // A save without the generator's state goes on from whatever the caller seeded.
     game.random.FromText(store.GetString(Keys::GameRandom, ""));
     RefreshAvailable(game);

@@ -2,11 +2,13 @@
 // parts (what outlives a game, and the game in progress). The keys and their texts are the ones
 // the game has always written, so a save from any earlier version still loads; the keys added
 // since are read as an earlier version would have played on when they are missing. Whatever
-// storage holds is outside input: every value is clamped or refused, never trusted.
+// storage holds is outside input: every value is held to what the game can write, or read as
+// absent, never trusted.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "game/model/GameModel.h"
@@ -65,7 +67,25 @@ constexpr const char* GameRandom = "GameRandom";
 // Where a stored game that could not be read is kept, as it was, rather than written over.
 constexpr const char* SetAsideHexGridString = "SetAsideHexGridString";
 constexpr const char* SetAsideHexGroupString = "SetAsideHexGroupString";
+// Read by the screens and services rather than the save, held to their ranges all the same.
+constexpr const char* GameState = "GameState";
+constexpr const char* Retry = "Retry";
+constexpr const char* BonusIndex = "BonusIndex";
+constexpr const char* LastDailyBonusDate = "lastDailyBonusDate";
+constexpr const char* SelectedSkinIndex = "SelectedSkinIndex";
+constexpr const char* SoundMute = "SoundMute";
+constexpr const char* MusicMute = "MusicMute";
+constexpr const char* RewardedVideoCount = "RewardedVideoCount";
+constexpr const char* RewardedVideoDate = "RewardedVideoDate";
 }  // namespace Keys
+
+// Whether a stored entry is one the game can have written under its key: the right kind (int or
+// text) and, for an int, a value the game can reach (a price is 20 doubled some times, a flag 0
+// or 1, a score no more than the score's limit), for a date the form the game writes. Keys the
+// game does not know fit whatever they hold. An entry that does not fit is a bad entry: the
+// store takes it from the backup or leaves it out, and the save reads it as absent.
+bool StoredEntryFits(std::string_view key, int value);
+bool StoredEntryFits(std::string_view key, std::string_view text);
 
 // What outlives a game: coins, the best score, the undo stock, its record and used flag, the
 // tutorial's stage. Load it before the game in progress, whose numbers depend on the stage.
