@@ -22,9 +22,12 @@ function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
   if (!ok) failures++;
 }
-function finish() {
+// Nothing is left behind, also when a step throws half way.
+process.on('exit', () => {
   for (const child of running) child.kill('SIGKILL');
   rmSync(scratch, { recursive: true, force: true });
+});
+function finish() {
   process.exit(failures === 0 ? 0 : 1);
 }
 // A server that stalls must fail the run, not hang it.
