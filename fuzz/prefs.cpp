@@ -1,6 +1,7 @@
 // The preference document as the store reads it at start-up: the bytes before the first NUL are
 // the primary file, the bytes after it the backup. Whatever they hold, Load must not throw or
-// fault, and what it kept must write out as a document that loads back clean and the same.
+// fault; what it kept must write out as a document that loads back clean and the same; and the
+// saved game in it must load as the game loads it, without faulting.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "FuzzCheck.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "game/model/SavedGame.h"
 
 namespace {
 
@@ -46,6 +48,22 @@ private:
     std::string backup_;
 };
 
+// The store as the model's save sees it, as the game hands it over.
+class StoreKeys : public tazzle::model::KeyValues {
+public:
+    explicit StoreKeys(engine::PrefsStore& store) : store_(store) {}
+    bool Has(const std::string& key) const override { return store_.HasKey(key); }
+    int GetInt(const std::string& key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
+    std::string GetString(const std::string& key, const std::string& defaultValue) const override {
+        return store_.GetString(key, defaultValue);
+    }
+    void SetInt(const std::string& key, int value) override { store_.SetInt(key, value); }
+    void SetString(const std::string& key, const std::string& value) override { store_.SetString(key, value); }
+
+private:
+    engine::PrefsStore& store_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,5 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reread.Load();
     FUZZ_CHECK(!reread.SetAsideAtLoad());
     FUZZ_CHECK(reread.Serialized() == written);
+
+    StoreKeys keys(store);
+    tazzle::model::Game game;
+    tazzle::model::NewGame(game, 1);
+    tazzle::model::LoadProfile(keys, game);
+    if (tazzle::model::LoadGameInProgress(keys, game)) {
+        tazzle::model::SaveGame(game, keys);
+    } else {
+        tazzle::model::SaveProfile(game, keys);
+    }
     return 0;
 }
