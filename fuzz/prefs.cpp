@@ -1,7 +1,8 @@
 // The preference document as the store reads it at start-up: the bytes before the first NUL are
 // the primary file, the bytes after it the backup. Whatever they hold, Load must not throw or
 // fault; what it kept must write out as a document that loads back clean and the same; and the
-// saved game in it must load as the game loads it, without faulting.
+// saved game in it must load and save as the game does, and what that writes must be what the
+// next start reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,5 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         tazzle::model::SaveProfile(game, keys);
     }
+    // What the save wrote reaches storage and is what the next start finds there.
+    FUZZ_CHECK(store.Flush());
+    engine::PrefsStore next(storage);
+    next.Load();
+    FUZZ_CHECK(!next.SetAsideAtLoad());
+    FUZZ_CHECK(next.Serialized() == store.Serialized());
     return 0;
 }
