@@ -1,5 +1,5 @@
-# Sourced by scripts/play and scripts/test: installs the Debian packages the game needs when
-# any is missing (through sudo when not root).
+# Sourced by scripts/play, scripts/test and scripts/fuzz: installs the Debian packages the game
+# needs when any is missing (through sudo when not root).
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
@@ -14,6 +14,10 @@ PACKAGES=(
 # The browser build and its test, on top of those.
 WEB_PACKAGES=(emscripten webp nodejs)
 WEB_TEST_PACKAGES=(chromium)
+
+# The readers' fuzz targets (scripts/fuzz): clang and its libFuzzer and sanitizer runtimes, and
+# what the readers' sources build against.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev cmake ninja-build nlohmann-json3-dev libstb-dev)
 
 install_missing_packages() {
   local missing=()
