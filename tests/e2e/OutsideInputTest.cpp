@@ -154,12 +154,15 @@ TEST_F(OutsideInput, ABadLineIsQuotedShortWithItsControlCharactersEscaped) {
     Write("long.txt", "1 " + std::string(10'000'000, 'x') + "\n");
     Write("escapes.txt", "1 \x1b]0;owned\x07\x1b[2J\x9b" "31m\n");
     Write("escapedkey.txt", "1 key \x1b[31m\n");
+    // Text is text: only the C1 control in it (U+009B, a terminal's CSI) is escaped.
+    Write("accents.txt", "1 cl\xc3\xad" "ck\xc2\x9b" "2J\n");
     WriteReplay("escapes.replay",
                 "# seed=1\n# window=540x960 clock=\x1b[2J utc_offset=0 network=on ads=instant dev=off\n# end frame=5\n");
     const Case cases[] = {
         {"a 10 MB line", {"--script", "long.txt"}, "unknown command '" + std::string(60, 'x') + "...'"},
         {"escape sequences", {"--script", "escapes.txt"}, "unknown command '\\x1b]0;owned\\x07\\x1b[2J\\x9b31m'"},
         {"an escaped key", {"--script", "escapedkey.txt"}, "unknown key '\\x1b[31m'"},
+        {"accented text", {"--script", "accents.txt"}, "unknown command 'cl\xc3\xad" "ck\\xc2\\x9b2J'"},
         {"a replay's start", {"--replay", "escapes.replay"}, "not '\\x1b[2J'"},
         {"an option's value", {"--frames", "\x1b[2J"}, "not '\\x1b[2J'"},
         {"an unknown option", {"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
@@ -175,17 +178,29 @@ TEST_F(OutsideInput, ABadLineIsQuotedShortWithItsControlCharactersEscaped) {
     }
 }
 
-TEST_F(OutsideInput, TwoHundredThousandTapsOnOneFramePlayInSeconds) {
+TEST_F(OutsideInput, TwoHundredThousandTapsOnOneFramePlayInTheTimeOfTheirEvents) {
+    // The same pointer events, once as taps (each release waits for the next frame) and once
+    // written out: the taps may cost no more than the events they are.
     std::string taps;
-    for (int i = 0; i < 200'000; ++i) taps += "5 tap 270 480\n";
-    taps += "30 quit\n";
-    Write("taps.txt", taps);
-    const auto began = std::chrono::steady_clock::now();
-    const BinaryResult r = Run({"--headless", "--script", "taps.txt", "--data-dir", "data"}, 60.0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_FALSE(r.timedOut) << "200000 taps took more than a minute";
-    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 300);
-    EXPECT_LT(seconds, 20.0);
+    std::string presses;
+    std::string releases;
+    for (int i = 0; i < 200'000; ++i) {
+        taps += "5 tap 270 480\n";
+        presses += "5 move 270 480\n5 down 270 480\n";
+        releases += "6 up 270 480\n";
+    }
+    Write("taps.txt", taps + "30 quit\n");
+    Write("events.txt", presses + releases + "30 quit\n");
+    auto timed = [&](const std::string& script, const std::string& data) {
+        const auto began = std::chrono::steady_clock::now();
+        const BinaryResult r = Run({"--headless", "--script", script, "--data-dir", data}, 60.0);
+        EXPECT_FALSE(r.timedOut) << script << " took more than a minute";
+        EXPECT_EQ(r.exitCode, 0) << script << ": " << r.err.substr(0, 300);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    };
+    const double written = timed("events.txt", "first");
+    const double tapped = timed("taps.txt", "second");
+    EXPECT_LT(tapped, 2.0 * written + 1.0) << "the events written out took " << written << " s";
 }
 
 }  // namespace
