@@ -18,6 +18,7 @@
 #include "FrameClock.h"
 #include "FrameStats.h"
 #include "GameAddress.h"
+#include "InputFile.h"
 #include "InputScript.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
@@ -156,7 +157,7 @@ int RunGame(const Options& options) {
             height = r.height;
         } else if (!SameShape(width, height, r.width, r.height)) {
             std::fprintf(stderr, "tazzle: %s was recorded at %dx%d; --window may change its size, not its shape (e.g. %dx%d)\n",
-                         options.replay.c_str(), r.width, r.height, r.width * 2, r.height * 2);
+                         Printable(options.replay, 200).c_str(), r.width, r.height, r.width * 2, r.height * 2);
             return 2;
         }
         script = replay.commands;

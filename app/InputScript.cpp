@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <utility>
+
+#include "InputFile.h"
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -56,6 +58,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     std::string line;
     int number = 0;
     long long lastFrame = 0;
+    double slept = 0.0;
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -69,8 +72,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         };
         ScriptCommand c;
         auto [ptr, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), c.frame);
-        if (ec != std::errc() || ptr != w[0].data() + w[0].size() || c.frame < 1) {
-            return fail("a command starts with its frame number (1 or more)");
+        if (ec != std::errc() || ptr != w[0].data() + w[0].size() || c.frame < 1 || c.frame > kMaxScriptFrame) {
+            return fail("a command starts with its frame number (1 to " + std::to_string(kMaxScriptFrame) +
+                        "), not '" + Printable(w[0]) + "'");
         }
         if (c.frame < lastFrame) return fail("frames must not go backwards");
         lastFrame = c.frame;
@@ -78,11 +82,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         const std::string& cmd = w[1];
         if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "tap") {
             c.kind = cmd == "down" ? K::Down : cmd == "move" ? K::Move : cmd == "up" ? K::Up : K::Tap;
-            if (w.size() < 4 || w.size() > 5 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y)) {
-                return fail(cmd + " takes X Y and optionally px or world");
+            if (w.size() < 4 || w.size() > 5 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) ||
+                std::fabs(c.x) > kMaxCoordinate || std::fabs(c.y) > kMaxCoordinate) {
+                return fail(cmd + " takes X Y (each within 1000000 of 0) and optionally px or world");
             }
             if (w.size() == 5) {
-                if (w[4] != "px" && w[4] != "world") return fail("coordinates are px or world, not " + w[4]);
+                if (w[4] != "px" && w[4] != "world") return fail("coordinates are px or world, not '" + Printable(w[4]) + "'");
                 c.world = w[4] == "world";
             }
         } else if (cmd == "click") {
@@ -93,18 +98,22 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             if (w.size() != 3) return fail("key takes escape, a, space or return");
             c.kind = K::Key;
             c.key = KeyNamed(w[2]);
-            if (c.key == engine::KeyCode::None) return fail("unknown key " + w[2]);
+            if (c.key == engine::KeyCode::None) return fail("unknown key '" + Printable(w[2]) + "'");
         } else if (cmd == "sleep") {
             // Whole double precision: a recorded time away plays back to the microsecond.
             double s = 0.0;
-            if (w.size() != 3 || !ToDouble(w[2], s) || s < 0.0) return fail("sleep takes seconds (0 or more)");
+            if (w.size() != 3 || !ToDouble(w[2], s) || s < 0.0 || s > kMaxSleepSeconds) {
+                return fail("sleep takes seconds from 0 to 315576000 (ten years)");
+            }
+            slept += s;
+            if (slept > kMaxSleptSeconds) return fail("the sleeps add up to more than a hundred years");
             c.kind = K::Sleep;
             c.seconds = s;
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (w.size() != 2) return fail(cmd + " takes nothing more");
             c.kind = cmd == "background" ? K::Background : cmd == "foreground" ? K::Foreground : K::Quit;
         } else {
-            return fail("unknown command " + cmd);
+            return fail("unknown command '" + Printable(cmd) + "'");
         }
         out.push_back(std::move(c));
     }
@@ -112,15 +121,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string text;
+    if (!ReadInputFile(path, text, error)) {
+        error = "--script: " + error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!ParseScript(text.str(), out, error)) {
-        error = path + ": " + error;
+    if (!ParseScript(text, out, error)) {
+        error = Printable(path, 200) + ": " + error;
         return false;
     }
     return true;
@@ -173,14 +180,16 @@ void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
         inner().Poll(events);
     }
     long long frame = engine_ != nullptr ? engine_->time().frameCount + 1 : 1;
-    for (auto it = pendingUps_.begin(); it != pendingUps_.end();) {
-        if (it->first <= frame) {
-            events.push_back(it->second);
-            it = pendingUps_.erase(it);
+    // In one pass, kept in order: a script may tap a hundred thousand times on one frame.
+    size_t kept = 0;
+    for (auto& up : pendingUps_) {
+        if (up.first <= frame) {
+            events.push_back(up.second);
         } else {
-            ++it;
+            pendingUps_[kept++] = up;
         }
     }
+    pendingUps_.erase(pendingUps_.begin() + static_cast<std::ptrdiff_t>(kept), pendingUps_.end());
     while (next_ < script_.size() && script_[next_].frame <= frame) {
         const ScriptCommand& c = script_[next_++];
         float x = 0.0f;
@@ -193,7 +202,7 @@ void ScriptedBackend::Poll(std::vector<InputEvent>& events) {
             case K::Click: {
                 if (!ToScreen(c, x, y)) {
                     std::fprintf(stderr, "warning: script frame %lld: nothing to press for '%s'\n", c.frame,
-                                 c.name.c_str());
+                                 Printable(c.name).c_str());
                     break;
                 }
                 InputEvent::Kind kind = c.kind == K::Move ? InputEvent::Kind::PointerMove

@@ -32,6 +32,15 @@ struct ScriptCommand {
 const char* KeyName(engine::KeyCode key);
 engine::KeyCode KeyNamed(const std::string& name);
 
+// What a script or a replay may say, far beyond any real run, so that no number from a file
+// takes the game's arithmetic past its range: a frame within about 190 days of play at 60
+// frames a second, a sleep of up to ten years, a hundred years slept in all, and a pointer
+// within a million pixels or world units of the origin.
+constexpr long long kMaxScriptFrame = 1'000'000'000;
+constexpr double kMaxSleepSeconds = 10.0 * 365.25 * 86400.0;
+constexpr double kMaxSleptSeconds = 100.0 * 365.25 * 86400.0;
+constexpr float kMaxCoordinate = 1.0e6f;
+
 // False with "line N: reason" on the first bad line.
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);

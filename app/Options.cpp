@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "InputFile.h"
+#include "InputScript.h"
+
 namespace app {
 namespace {
 
@@ -158,7 +161,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--games") {
             if (!value(v)) return false;
             if (!Number(v, out.games) || out.games < 1) {
-                error = "--games takes a positive whole number, not '" + std::string(v) + "'";
+                error = "--games takes a positive whole number, not '" + Printable(v) + "'";
                 return false;
             }
             gamesGiven = true;
@@ -171,24 +174,33 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.dataDir = v;
         } else if (arg == "--script") {
             if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--script needs a file";
+                return false;
+            }
             out.script = v;
             decided(arg);
         } else if (arg == "--screenshot") {
             if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--screenshot needs a file";
+                return false;
+            }
             out.screenshot = v;
         } else if (arg == "--seed") {
             std::uint64_t seed = 0;
             if (!value(v)) return false;
             if (!Number(v, seed)) {
-                error = "--seed takes a whole number, not '" + std::string(v) + "'";
+                error = "--seed takes a whole number, not '" + Printable(v) + "'";
                 return false;
             }
             out.seed = seed;
             decided(arg);
         } else if (arg == "--frames") {
             if (!value(v)) return false;
-            if (!Number(v, out.frames) || out.frames < 1) {
-                error = "--frames takes a positive whole number, not '" + std::string(v) + "'";
+            if (!Number(v, out.frames) || out.frames < 1 || out.frames > kMaxScriptFrame) {
+                error = "--frames takes a whole number from 1 to " + std::to_string(kMaxScriptFrame) + ", not '" +
+                        Printable(v) + "'";
                 return false;
             }
         } else if (arg == "--window") {
@@ -198,7 +210,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             int h = 0;
             if (x == std::string_view::npos || !Number(v.substr(0, x), w) || !Number(v.substr(x + 1), h) || w < 64 ||
                 h < 64 || w > 8192 || h > 8192) {
-                error = "--window takes WIDTHxHEIGHT in pixels (64 to 8192), not '" + std::string(v) + "'";
+                error = "--window takes WIDTHxHEIGHT in pixels (64 to 8192), not '" + Printable(v) + "'";
                 return false;
             }
             out.width = w;
@@ -209,7 +221,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             decided(arg);
             engine::AdsMode mode = engine::AdsMode::Timed;
             if (!ParseAdsMode(v, mode)) {
-                error = "--ads takes timed, instant, fail or none, not '" + std::string(v) + "'";
+                error = "--ads takes timed, instant, fail or none, not '" + Printable(v) + "'";
                 return false;
             }
             out.ads = mode;
@@ -221,11 +233,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             } else if (v == "off") {
                 out.network = false;
             } else {
-                error = "--network takes on or off, not '" + std::string(v) + "'";
+                error = "--network takes on or off, not '" + Printable(v) + "'";
                 return false;
             }
         } else {
-            error = "unknown option '" + std::string(arg) + "' (try --help)";
+            error = "unknown option '" + Printable(arg) + "' (try --help)";
             return false;
         }
     }

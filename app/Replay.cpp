@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "InputFile.h"
 #include "Options.h"
 
 namespace app {
@@ -23,14 +23,12 @@ bool Whole(std::string_view text, T& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return !in.bad();
-}
+// The wall clock a replay may start from: from the year 1 to the end of the year 9999, where
+// every date the game writes is an ordinary one.
+constexpr std::int64_t kMinClock = -62135596800;
+constexpr std::int64_t kMaxClock = 253402300799;
+// Local time is at most 14 hours from UTC anywhere; a little more is left for odd clocks.
+constexpr int kMaxUtcOffset = 18 * 3600;
 
 // "window=540x960 clock=... " into the start; every key must be there, unknown ones are left
 // for newer versions of the game.
@@ -43,27 +41,36 @@ bool ParseStartLine(std::string_view line, ReplayStart& start, std::string& erro
         const std::string_view key = std::string_view(word).substr(0, eq);
         const std::string_view value = std::string_view(word).substr(eq + 1);
         bool ok = true;
+        std::string expected;
         if (key == "window") {
             const size_t x = value.find('x');
             ok = x != std::string_view::npos && Whole(value.substr(0, x), start.width) &&
                  Whole(value.substr(x + 1), start.height) && start.width >= 64 && start.height >= 64 &&
                  start.width <= 8192 && start.height <= 8192;
             window = ok;
+            expected = "WIDTHxHEIGHT in pixels (64 to 8192)";
         } else if (key == "clock") {
-            ok = clock = Whole(value, start.unixSeconds);
+            ok = clock = Whole(value, start.unixSeconds) && start.unixSeconds >= kMinClock &&
+                         start.unixSeconds <= kMaxClock;
+            expected = "seconds since 1970 (" + std::to_string(kMinClock) + " to " + std::to_string(kMaxClock) + ")";
         } else if (key == "utc_offset") {
-            ok = offset = Whole(value, start.utcOffsetSeconds);
+            ok = offset = Whole(value, start.utcOffsetSeconds) && start.utcOffsetSeconds >= -kMaxUtcOffset &&
+                          start.utcOffsetSeconds <= kMaxUtcOffset;
+            expected = "seconds from UTC (-64800 to 64800)";
         } else if (key == "network") {
             ok = network = value == "on" || value == "off";
             start.network = value == "on";
+            expected = "on or off";
         } else if (key == "ads") {
             ok = ads = ParseAdsMode(value, start.ads);
+            expected = "timed, instant, fail or none";
         } else if (key == "dev") {
             ok = dev = value == "on" || value == "off";
             start.dev = value == "on";
+            expected = "on or off";
         }
         if (!ok) {
-            error = "line 2: bad " + std::string(key) + " '" + std::string(value) + "'";
+            error = "line 2: " + std::string(key) + " takes " + expected + ", not '" + Printable(value) + "'";
             return false;
         }
     }
@@ -110,13 +117,16 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
     }
     if (!ParseScript(text, out.commands, error)) return false;
     // The last end line counts: a file that was ended, then taken up again, is not.
+    int number = 2;
     for (std::string line; std::getline(lines, line);) {
+        ++number;
         if (line.rfind(kEndPrefix, 0) != 0) continue;
         std::string_view rest = std::string_view(line).substr(kEndPrefix.size());
         const size_t space = rest.find(' ');
         long long frame = 0;
-        if (!Whole(rest.substr(0, space), frame) || frame < 1) {
-            error = "bad end line '" + line + "'";
+        if (!Whole(rest.substr(0, space), frame) || frame < 1 || frame > kMaxScriptFrame) {
+            error = "line " + std::to_string(number) + ": the end line takes a frame number (1 to " +
+                    std::to_string(kMaxScriptFrame) + "), not '" + Printable(line) + "'";
             return false;
         }
         out.endFrame = frame;
@@ -135,21 +145,21 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
 
 bool LoadReplay(const std::string& path, Replay& out, std::string& error) {
     std::string text;
-    if (!ReadFile(path, text)) {
-        error = "cannot read " + path;
+    if (!ReadInputFile(path, text, error)) {
+        error = "--replay: " + error;
         return false;
     }
     if (!ParseReplay(text, out, error)) {
-        error = path + ": " + error;
+        error = Printable(path, 200) + ": " + error;
         return false;
     }
     const std::string prefsPath = ReplayPrefsPath(path);
-    if (!ReadFile(prefsPath, out.prefsDocument)) {
-        error = "cannot read " + prefsPath + ", the preferences the replay starts from";
+    if (!ReadInputFile(prefsPath, out.prefsDocument, error)) {
+        error = "the preferences the replay starts from: " + error;
         return false;
     }
     if (!nlohmann::json::accept(out.prefsDocument)) {
-        error = prefsPath + " is not a preferences document";
+        error = Printable(prefsPath, 200) + " is not a preferences document";
         return false;
     }
     return true;

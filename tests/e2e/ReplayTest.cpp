@@ -174,6 +174,35 @@ TEST_F(Replays, AGameWithAStrikeAThrowAndAnUndoPlaysAgainToTheSameEnd) {
     EXPECT_EQ(Prefs("second"), prefs);
 }
 
+TEST_F(Replays, TheDeveloperKeyDuringAStrikeOrAThrowStoresTheGameAsLost) {
+    // The key comes while the hammer's swing or the piece's flight to the trash is under way:
+    // the game over is stored at once, and the move still ends as it would have.
+    const std::string drops =
+        "20 click CloseButton\n40 click PlayButton\n"
+        "60 down 1.925 -1.59 world\n62 move 1.925 0.45 world\n64 move 0.575 3.8 world\n66 up 0.575 3.8 world\n"
+        "105 down 1.925 -1.59 world\n107 move 1.925 0.45 world\n109 move 3.275 3.8 world\n111 up 3.275 3.8 world\n";
+    struct Case {
+        std::string name;
+        std::string powerUp;
+        std::string priceKey;
+    } cases[] = {
+        {"strike", "180 click HammerButton\n240 tap 150 176\n250 key a\n", "HammerPrice"},
+        {"throw", "300 click TrashButton\n303 key a\n", "TrashPrice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / c.name);
+        fs::create_directories(dir_ / c.name);
+        Write(c.name + "/prefs.json", R"({"ints":{"TipStatus":3,"undo":2,"coin":200},"strings":{}})");
+        Write(c.name + ".txt", drops + c.powerUp + "400 quit\n");
+        BinaryResult r = Run({"--headless", "--dev", "--script", c.name + ".txt", "--seed", "4", "--data-dir", c.name});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json prefs = Prefs(c.name);
+        EXPECT_EQ(prefs["ints"].value(c.priceKey, 0), 40) << "the power-up took effect";
+        EXPECT_EQ(prefs["ints"].value("GameState", -1), 3) << "stored as lost";
+    }
+}
+
 TEST_F(Replays, WhatTheFileDecidesCannotBeGivenAgainAndABadStartIsRefusedInOneLine) {
     BinaryResult recorded = Run({"--headless", "--autoplay", "--seed", "2", "--frames", "300", "--record", "r.replay"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;

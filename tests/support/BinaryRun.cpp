@@ -4,7 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -79,6 +82,29 @@ BinaryResult WaitForBinary(pid_t pid, const fs::path& workDir) {
 
 BinaryResult RunBinary(const std::vector<std::string>& args, const fs::path& workDir) {
     return WaitForBinary(StartBinary(args, workDir), workDir);
+}
+
+BinaryResult RunBinaryWithin(const std::vector<std::string>& args, const fs::path& workDir, double seconds) {
+    const pid_t pid = StartBinary(args, workDir);
+    if (pid <= 0) return WaitForBinary(pid, workDir);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    bool timedOut = false;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    BinaryResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.timedOut = timedOut;
+    r.out = ReadWholeFile(workDir / "stdout.txt");
+    r.err = ReadWholeFile(workDir / "stderr.txt");
+    return r;
 }
 
 }  // namespace testing_support

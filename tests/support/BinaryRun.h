@@ -13,6 +13,7 @@ namespace testing_support {
 
 struct BinaryResult {
     int exitCode = -1;  // 128 + the signal when one ended it
+    bool timedOut = false;  // killed at the time limit it was given
     std::string out;
     std::string err;
     // The first line of stdout that starts with `prefix`, or "".
@@ -23,6 +24,9 @@ struct BinaryResult {
 pid_t StartBinary(const std::vector<std::string>& args, const std::filesystem::path& workDir);
 BinaryResult WaitForBinary(pid_t pid, const std::filesystem::path& workDir);
 BinaryResult RunBinary(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+// The same, killed when it has not ended within `seconds`: a run that would hang fails the test.
+BinaryResult RunBinaryWithin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                             double seconds);
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 
