@@ -14,12 +14,6 @@
 
 namespace {
 
-// The clock does not hold times near the ends of its 64 bits yet: a start or a time away beyond
-// this (some thirty million years) is left out of the clock's check. The inputs in
-// fuzz/pending/replay are the ones it leaves out; they go to fuzz/regressions/replay, and this
-// bound goes, once the clock takes them.
-constexpr double kClockCheckedSeconds = 1e15;
-
 bool SameStart(const app::ReplayStart& a, const app::ReplayStart& b) {
     return a.seed == b.seed && a.width == b.width && a.height == b.height && a.unixSeconds == b.unixSeconds &&
            a.utcOffsetSeconds == b.utcOffsetSeconds && a.network == b.network && a.ads == b.ads && a.dev == b.dev;
@@ -47,12 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.commands.size() == replay.commands.size());
     for (std::size_t i = 0; i < replay.commands.size(); ++i) FUZZ_CHECK(fuzz::Same(again.commands[i], replay.commands[i]));
 
-    double away = 0.0;
-    for (const app::ScriptCommand& c : replay.commands) {
-        if (c.kind == app::ScriptCommand::Kind::Sleep) away += c.seconds;
-    }
-    const double start = static_cast<double>(replay.start.unixSeconds);
-    if (std::fabs(start) > kClockCheckedSeconds || !(away <= kClockCheckedSeconds)) return 0;
     app::FrameClock clock(replay.start.unixSeconds, replay.start.utcOffsetSeconds);
     for (const app::ScriptCommand& c : replay.commands) {
         if (c.kind == app::ScriptCommand::Kind::Sleep) clock.Sleep(c.seconds);
