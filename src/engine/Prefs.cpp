@@ -1,11 +1,11 @@
 #include "engine/Prefs.h"
 
 #include <cctype>
-#include <charconv>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <set>
-#include <system_error>
 #include <string_view>
 #include <utility>
 
@@ -187,9 +187,11 @@ std::string NullOutOfRangeNumbers(const std::string& text) {
         const std::size_t end = i + length;
         const bool glued = end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
                                                  text[end] == '.' || text[end] == '-' || text[end] == '+');
-        double value = 0.0;
-        const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + end, value);
-        if (!glued && ec == std::errc::result_out_of_range) {
+        // strtod rather than from_chars: the browser build's library has no from_chars for doubles.
+        const std::string number(text, i, length);
+        errno = 0;
+        (void)std::strtod(number.c_str(), nullptr);
+        if (!glued && errno == ERANGE) {
             out.append(text, copied, i - copied);
             out += "null";
             copied = end;
