@@ -127,6 +127,21 @@
   }
 
   var sheetsAsked = {};
+  // The stored skin's sheet is asked for with the code, not after the code has run: on a
+  // phone's network the two then arrive side by side. The game asks for it by the same name
+  // and is handed this download. The bot keeps its preferences in memory, so its skin is the first.
+  var firstSheet = (function () {
+    var skin = 0;
+    if (!autoplay) {
+      try {
+        var ints = (JSON.parse(localStorage.getItem('tazzle:prefs.json')) || {}).ints || {};
+        if (ints.SelectedSkinIndex === 1) skin = 1;
+      } catch (e) {}  // an unreadable save is the game's to report; the guess only costs a download
+    }
+    var url = 'sheet-' + skin + '.webp';
+    return { url: url, bytes: fetchWithProgress(url, 'sheet') };
+  })();
+  firstSheet.bytes.catch(function () {});  // a failure is told when the game asks for it
   var page = {
     showLink: showLink,
     surface: surface,
@@ -134,7 +149,9 @@
     fail: fail,
     fetchPicture: function (url) {
       sheetsAsked[url] = true;
-      return fetchWithProgress(url, 'sheet').then(function (bytes) { return new Blob([bytes], { type: 'image/webp' }); });
+      var bytes = firstSheet && firstSheet.url === url ? firstSheet.bytes : fetchWithProgress(url, 'sheet');
+      firstSheet = null;
+      return bytes.then(function (bytes) { return new Blob([bytes], { type: 'image/webp' }); });
     },
     notice: function (what) {
       var space = what.indexOf(' ');

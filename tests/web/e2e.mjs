@@ -103,6 +103,35 @@ const { server, browser } = await openBrowser(site, port);
   check(errors.length === 0, `no script errors (${errors.join('; ')})`);
 }
 
+// ---- the stored skin's sheet: asked for beside the code, once, and the one the game draws ------
+
+for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkinIndex: 1 }, strings: {} }],
+                             [0, { ints: { TipStatus: 3, SelectedSkinIndex: 0 }, strings: {} }]]) {
+  const context = await browser.newContext(phone);
+  if (saved) {
+    await context.addInitScript((text) => {
+      if (localStorage.getItem('tazzle:prefs.json') === null) localStorage.setItem('tazzle:prefs.json', text);
+    }, JSON.stringify(saved));
+  }
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => {
+    const name = new URL(r.url()).pathname.slice(1);
+    if (name.startsWith('sheet-') || name === 'tazzle.js') asked.push(name);
+  });
+  await page.goto(`${base}?seed=4`);
+  const state = await started(page);
+  const seen = asked.slice();  // the other skin's sheet is fetched a second after the first frame
+  const mine = `sheet-${skin}.webp`;
+  // Before the first frame: this skin's sheet alone, once, and asked for before the game's script.
+  const early = seen.slice(0, seen.indexOf('tazzle.js') + 1);
+  const what = `${saved ? 'skin ' + skin + ' stored' : 'nothing stored'}: ${seen.join(', ')}`;
+  check(!state.failed && seen.filter((n) => n === mine).length === 1 && early.includes(mine) &&
+        !seen.includes(`sheet-${1 - skin}.webp`),
+        `the stored skin's sheet is asked for once, before the game's script (${what})`);
+  await context.close();
+}
+
 // ---- closed in the middle of a move, again and again ------------------------------------------
 
 // The page closed just after a drop, while the piece lands and merges, or once the board has
