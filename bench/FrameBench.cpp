@@ -124,9 +124,9 @@ double MonotonicMs() {
 }
 
 // Runs `argv` to its end; false when it could not start or failed. Adds its CPU time (user
-// and system, to its end) to `cpuMs`, and the time from its start to its first frame, as
-// it reports it, to `firstFrameMs`.
-bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& firstFrameMs) {
+// and system, to its end) to `cpuMs`, the time from its start to its first frame, as it
+// reports it, to `firstFrameMs`, and the time from that frame to its end to `exitMs`.
+bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& firstFrameMs, double& exitMs) {
     const std::string clock = (std::filesystem::temp_directory_path() / "tazzle-bench-first-frame").string();
     std::filesystem::remove(clock);
     setenv("TAZZLE_FIRST_FRAME_CLOCK", clock.c_str(), 1);
@@ -142,6 +142,7 @@ bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& fir
     if (!spawned) return false;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
+    const double ended = MonotonicMs();
     long long shown = 0;
     if (std::FILE* f = std::fopen(clock.c_str(), "r")) {
         if (std::fscanf(f, "%lld", &shown) != 1) shown = 0;
@@ -149,6 +150,7 @@ bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& fir
     }
     if (shown <= 0) return false;
     firstFrameMs += static_cast<double>(shown) * 1e-6 - started;
+    exitMs += ended - static_cast<double>(shown) * 1e-6;
     rusage after{};
     getrusage(RUSAGE_CHILDREN, &after);
     auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
@@ -157,13 +159,15 @@ bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& fir
 }
 
 // The time reported is the whole process, to its end; `first_frame_ms` is what a player waits
-// for, from the start of the process to its first frame on screen.
+// for, from the start of the process to its first frame on screen, and `exit_ms` what a quit
+// waits for, from that frame (the last one here) to the end of the process.
 void ColdStart(benchmark::State& state, const std::vector<std::string>& args) {
     UseOffscreenDriver();
     double cpuMs = 0.0;
     double firstFrameMs = 0.0;
+    double exitMs = 0.0;
     for (auto _ : state) {
-        if (!RunProcess(args, cpuMs, firstFrameMs)) {
+        if (!RunProcess(args, cpuMs, firstFrameMs, exitMs)) {
             state.SkipWithError(("could not run " + args[0] + " to its first frame").c_str());
             return;
         }
@@ -171,20 +175,36 @@ void ColdStart(benchmark::State& state, const std::vector<std::string>& args) {
     const auto n = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = cpuMs / n;
     state.counters["first_frame_ms"] = firstFrameMs / n;
+    state.counters["exit_ms"] = exitMs / n;
+}
+
+std::string WindowSize(const benchmark::State& state) {
+    return std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
 }
 
 // `tazzle --frames 1` on a fresh data folder: the window opens, the first frame is drawn and
-// the game quits cleanly (and saves).
+// the game quits cleanly (and saves). Each size runs beside the bare window of that size, so
+// the pair shares the machine's load of the moment.
 void BM_ColdStartToFirstDrawnFrame(benchmark::State& state) {
     const std::string dir = (std::filesystem::temp_directory_path() / "tazzle-bench-cold-start").string();
     std::filesystem::remove_all(dir);
-    ColdStart(state, {TAZZLE_BINARY, "--data-dir", dir, "--frames", "1", "--seed", "1"});
+    ColdStart(state, {TAZZLE_BINARY, "--data-dir", dir, "--frames", "1", "--seed", "1", "--window", WindowSize(state)});
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-void BM_ColdBareSdlWindowFirstFrame(benchmark::State& state) { ColdStart(state, {TAZZLE_BARE_WINDOW}); }
-BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+void BM_ColdBareSdlWindowFirstFrame(benchmark::State& state) {
+    ColdStart(state, {TAZZLE_BARE_WINDOW, std::to_string(state.range(0)), std::to_string(state.range(1))});
+}
+
+void ColdSizes(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+}
+BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({540, 960});
+BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({540, 960});
+BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({1080, 1920});
+BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({1080, 1920});
+BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({1440, 3120});
+BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({1440, 3120});
 
 }  // namespace
 

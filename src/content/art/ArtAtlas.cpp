@@ -11,6 +11,7 @@
 
 #include "content/art/ArtPaint.h"
 #include "engine/Backend.h"
+#include "engine/Cores.h"
 #include "engine/PngWriter.h"
 
 namespace content {
@@ -228,7 +229,7 @@ void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& p
             RenderSprite(sheet, sheetWidth, *order[i], visible, across);
         }
     };
-    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned wanted = std::clamp(engine::UsableCores(), 1u, 8u);
     std::vector<std::thread> helpers;
     try {
         for (unsigned i = 1; i < wanted; ++i) helpers.emplace_back(work);
