@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, labelOnce, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -138,6 +138,37 @@ const { server, browser } = await openBrowser(site, port);
   check(offered, 'every start after a close in the middle of a move offers the game back');
   check(consistent, `and shows the score the storage holds (stored/shown: ${seen.join(', ')})`);
   await context.close();
+}
+
+// ---- installable: Chromium's own judgement of the manifest, in a profile as a player's ------------
+
+{
+  const profile = mkdtempSync(join(tmpdir(), 'tazzle-profile-'));
+  const context = await launchProfile(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(base);
+    const state = await started(page);
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    let parsed = {};
+    try { parsed = JSON.parse(manifest.data || '{}'); } catch {}
+    check(!state.failed && manifest.url.endsWith('/manifest.json') && manifest.errors.length === 0 &&
+          parsed.display === 'standalone' && parsed.orientation === 'portrait',
+          `the manifest parses, standalone and portrait (${manifest.url}; errors ${JSON.stringify(manifest.errors)})`);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `the page may be installed (${JSON.stringify(installabilityErrors)})`);
+    const icons = await page.evaluate(async () => Promise.all([192, 512].map(async (size) => {
+      const image = new Image();
+      image.src = `icon-${size}.png`;
+      await image.decode().catch(() => {});
+      return image.naturalWidth === size && image.naturalHeight === size;
+    })));
+    check(icons.every(Boolean), `the manifest's icons are there at their sizes (${icons})`);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 // ---- sharing: the browser's sheet where it has one, else the page's address on the clipboard ----
