@@ -92,4 +92,11 @@ foreach(target tazzle tazzle-bot)
                              $<TARGET_FILE_DIR:${target}>/${target}.wasm ${web_out}/
                      DEPENDS ${target} VERBATIM)
 endforeach()
-add_custom_target(site ALL DEPENDS ${web_copies})
+# The service worker comes last, from whatever the site holds by then.
+find_program(NODE_EXECUTABLE node REQUIRED)
+add_custom_command(OUTPUT ${web_out}/sw.js
+                   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs ${web_out}
+                           ${CMAKE_SOURCE_DIR}/app/web/sw.js
+                   DEPENDS ${web_copies} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs
+                   VERBATIM)
+add_custom_target(site ALL DEPENDS ${web_copies} ${web_out}/sw.js)

@@ -165,6 +165,23 @@ const { server, browser } = await openBrowser(site, port);
       return image.naturalWidth === size && image.naturalHeight === size;
     })));
     check(icons.every(Boolean), `the manifest's icons are there at their sizes (${icons})`);
+
+    // The second visit, online and then offline, starts from the service worker's cache alone.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const fromNetwork = [];
+    page.on('response', (response) => {
+      if (response.url().startsWith(base) && !response.fromServiceWorker()) fromNetwork.push(response.url());
+    });
+    for (const offline of [false, true]) {
+      await context.setOffline(offline);
+      await page.reload();
+      const again = await started(page);
+      const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+      check(!again.failed && controlled && again.firstFrameMs < 500,
+            `reloaded ${offline ? 'offline' : 'online'}: the first frame from the kept files within 0.5 s (${again.failed || `${again.firstFrameMs.toFixed(0)} ms`}, controlled: ${controlled})`);
+    }
+    check(fromNetwork.length === 0, `and none of the site's files came from the network (${fromNetwork.join(', ')})`);
+    await context.setOffline(false);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
