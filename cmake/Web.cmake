@@ -72,6 +72,11 @@ function(web_copy source name)
 endfunction()
 web_copy(${CMAKE_SOURCE_DIR}/app/web/index.html index.html)
 web_copy(${CMAKE_SOURCE_DIR}/app/web/loader.js loader.js)
+web_copy(${CMAKE_SOURCE_DIR}/app/web/manifest.json manifest.json)
+# The installed app's icons, drawn on the host beside the sheets by the desktop's own icon tool.
+foreach(size 192 512)
+  web_copy(${TAZZLE_WEB_SHEETS_DIR}/icon-${size}.png icon-${size}.png)
+endforeach()
 foreach(skin 0 1)
   web_copy(${TAZZLE_WEB_SHEETS_DIR}/sheet-${skin}.webp sheet-${skin}.webp)
 endforeach()
@@ -87,4 +92,11 @@ foreach(target tazzle tazzle-bot)
                              $<TARGET_FILE_DIR:${target}>/${target}.wasm ${web_out}/
                      DEPENDS ${target} VERBATIM)
 endforeach()
-add_custom_target(site ALL DEPENDS ${web_copies})
+# The service worker comes last, from whatever the site holds by then.
+find_program(NODE_EXECUTABLE node REQUIRED)
+add_custom_command(OUTPUT ${web_out}/sw.js
+                   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs ${web_out}
+                           ${CMAKE_SOURCE_DIR}/app/web/sw.js
+                   DEPENDS ${web_copies} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs
+                   VERBATIM)
+add_custom_target(site ALL DEPENDS ${web_copies} ${web_out}/sw.js)

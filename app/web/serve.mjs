@@ -43,6 +43,12 @@ const types = {
   '.ttf': 'font/ttf',
   '.json': 'application/json',
 };
+// A name that carries its content's hash (`tazzle.3f9a0c1e2b4d.wasm`: a dot, 8 to 64 lowercase
+// hex digits, the extension) never names other bytes, so a browser or a proxy may keep it a
+// year without asking again. Every other file (the page, the manifest, the service worker) is
+// asked after each time, since it is what leads to the hashed names of the build in use.
+const hashedName = /\.[0-9a-f]{8,64}\.[a-z0-9]+$/;
+const lasting = 'public, max-age=31536000, immutable';
 // Pictures are compressed already.
 const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.ttf', '.json']);
 
@@ -177,7 +183,9 @@ async function serve(request, response) {
   }
   const { file, info } = served;
   const extension = extname(asked.name);
-  const headers = { 'Content-Type': types[extension], 'Cache-Control': 'no-cache' };
+  const headers = { 'Content-Type': types[extension], 'Cache-Control': hashedName.test(asked.name) ? lasting : 'no-cache' };
+  // A cache between here and the browser keeps the gzipped and the plain answer apart.
+  if (compressible.has(extension)) headers.Vary = 'Accept-Encoding';
   let streaming = false;
   try {
     if (compressible.has(extension) && info.size <= largestCompressed &&

@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, labelOnce, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -167,6 +167,54 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
   check(offered, 'every start after a close in the middle of a move offers the game back');
   check(consistent, `and shows the score the storage holds (stored/shown: ${seen.join(', ')})`);
   await context.close();
+}
+
+// ---- installable: Chromium's own judgement of the manifest, in a profile as a player's ------------
+
+{
+  const profile = mkdtempSync(join(tmpdir(), 'tazzle-profile-'));
+  const context = await launchProfile(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(base);
+    const state = await started(page);
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    let parsed = {};
+    try { parsed = JSON.parse(manifest.data || '{}'); } catch {}
+    check(!state.failed && manifest.url.endsWith('/manifest.json') && manifest.errors.length === 0 &&
+          parsed.display === 'standalone' && parsed.orientation === 'portrait',
+          `the manifest parses, standalone and portrait (${manifest.url}; errors ${JSON.stringify(manifest.errors)})`);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `the page may be installed (${JSON.stringify(installabilityErrors)})`);
+    const icons = await page.evaluate(async () => Promise.all([192, 512].map(async (size) => {
+      const image = new Image();
+      image.src = `icon-${size}.png`;
+      await image.decode().catch(() => {});
+      return image.naturalWidth === size && image.naturalHeight === size;
+    })));
+    check(icons.every(Boolean), `the manifest's icons are there at their sizes (${icons})`);
+
+    // The second visit, online and then offline, starts from the service worker's cache alone.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const fromNetwork = [];
+    page.on('response', (response) => {
+      if (response.url().startsWith(base) && !response.fromServiceWorker()) fromNetwork.push(response.url());
+    });
+    for (const offline of [false, true]) {
+      await context.setOffline(offline);
+      await page.reload();
+      const again = await started(page);
+      const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+      check(!again.failed && controlled && again.firstFrameMs < 500,
+            `reloaded ${offline ? 'offline' : 'online'}: the first frame from the kept files within 0.5 s (${again.failed || `${again.firstFrameMs.toFixed(0)} ms`}, controlled: ${controlled})`);
+    }
+    check(fromNetwork.length === 0, `and none of the site's files came from the network (${fromNetwork.join(', ')})`);
+    await context.setOffline(false);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 // ---- sharing: the browser's sheet where it has one, else the page's address on the clipboard ----

@@ -30,19 +30,31 @@ export async function serve(site, port) {
   return { stop: () => server.kill() };
 }
 
-// Debian's chromium (or $CHROMIUM), headless, drawing WebGL on the CPU where there is no GPU;
-// null with the reason when it cannot start.
-export async function launch() {
-  const executablePath = findChromium();
-  if (!executablePath) return { browser: null, why: 'no chromium on the PATH' };
+// WebGL drawn on the CPU where there is no GPU, and nothing fetched behind the test's back.
+function chromiumArgs() {
   const args = ['--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-first-run'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return args;
+}
+
+// Debian's chromium (or $CHROMIUM), headless; null with the reason when it cannot start.
+export async function launch() {
+  const executablePath = findChromium();
+  if (!executablePath) return { browser: null, why: 'no chromium on the PATH' };
+  const args = chromiumArgs();
   try {
     return { browser: await chromium.launch({ executablePath, headless: true, args, timeout: 30000 }) };
   } catch (error) {
     return { browser: null, why: String(error.message).split('\n')[0] };
   }
+}
+
+// A browser with a profile of its own in `userDataDir`, as a player's is: unlike the contexts of
+// `launch`, which are incognito, a page there may be installed and keeps its service worker.
+export function launchProfile(userDataDir, device = phone) {
+  return chromium.launchPersistentContext(userDataDir, { executablePath: findChromium(), headless: true, args: chromiumArgs(),
+                                                         timeout: 30000, ...device });
 }
 
 // The page served on `port` and the browser, or, where the browser cannot start, the one line

@@ -102,7 +102,13 @@ function raw(port, text, ms = 3000) {
     const answer = () => {
       const all = Buffer.concat(chunks).toString('latin1');
       const status = /^HTTP\/1\.1 (\d{3})/.exec(all);
-      done({ status: status ? Number(status[1]) : 'no answer', body: all.slice(all.indexOf('\r\n\r\n') + 4) });
+      const end = all.indexOf('\r\n\r\n');
+      const headers = {};
+      for (const line of all.slice(0, end).split('\r\n').slice(1)) {
+        const colon = line.indexOf(':');
+        if (colon > 0) headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+      }
+      done({ status: status ? Number(status[1]) : 'no answer', headers, body: all.slice(end + 4) });
     };
     const timer = setTimeout(() => { socket.destroy(); answer(); }, ms);
     socket.on('data', (d) => chunks.push(d));
@@ -231,6 +237,54 @@ function residentMb(pid, field) {
   }
   const after = await request(server.port, '/a.js');
   check(after.status === 200 && after.body === 'var a = 1;\n', `and then /a.js is served (${after.status})`);
+  await server.stop();
+}
+
+// ---- caching as a host would: a year for a name that carries its content's hash, no-cache for ----
+// ---- the page, the manifest and the service worker, which lead to those names ------------------
+
+{
+  const dir = site('caching', {
+    'index.html': '<p>page</p>',
+    'manifest.json': '{}',
+    'sw.js': 'self.x = 1;\n',
+    'tazzle.3f9a0c1e2b4d.js': 'var a = 1;\n',
+    'tazzle.3f9a0c1e2b4d.wasm': 'wasm',
+    'tiles.0123abcd.webp': 'webp',
+    'font.0123456789abcdef.ttf': 'ttf',
+    'tazzle.3F9A0C1E2B4D.js': 'var b = 2;\n',
+    'tazzle.3f9a0c1.js': 'var c = 3;\n',
+    'tazzle3f9a0c1e2b4d.js': 'var d = 4;\n',
+  });
+  const server = await start(dir);
+  const year = 'public, max-age=31536000, immutable';
+  const cases = [
+    ['/', 'no-cache', true],
+    ['/index.html', 'no-cache', true],
+    ['/manifest.json', 'no-cache', true],
+    ['/sw.js', 'no-cache', true],
+    ['/tazzle.3f9a0c1e2b4d.js', year, true],
+    ['/tazzle.3f9a0c1e2b4d.wasm', year, true],
+    ['/tiles.0123abcd.webp', year, false],
+    ['/font.0123456789abcdef.ttf', year, true],
+    // Not the build's form of a hash: asked after like any other file.
+    ['/tazzle.3F9A0C1E2B4D.js', 'no-cache', true],
+    ['/tazzle.3f9a0c1.js', 'no-cache', true],
+    ['/tazzle3f9a0c1e2b4d.js', 'no-cache', true],
+  ];
+  for (const [target, cache, compressible] of cases) {
+    for (const encoding of ['gzip', null]) {
+      const got = await raw(server.port, `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${encoding ? `Accept-Encoding: ${encoding}\r\n` : ''}Connection: close\r\n\r\n`);
+      const h = got.headers;
+      const gzipped = h['content-encoding'] === 'gzip';
+      check(got.status === 200 && h['cache-control'] === cache && gzipped === (compressible && encoding === 'gzip') &&
+            (h.vary === 'Accept-Encoding') === compressible,
+            `${target}${encoding ? ' to a browser that takes gzip' : ''}: Cache-Control "${cache}"${gzipped ? ', gzipped' : ''} (${got.status}, "${h['cache-control']}", encoding ${h['content-encoding'] || 'none'}, Vary ${h.vary || 'none'})`);
+    }
+  }
+  const missingFile = await request(server.port, '/gone.0123abcd.js');
+  check(missingFile.status === 404 && missingFile.headers['cache-control'] === undefined,
+        `a hashed name that is not there: 404, and nothing says to keep it (${missingFile.status}, "${missingFile.headers['cache-control']}")`);
   await server.stop();
 }
 
