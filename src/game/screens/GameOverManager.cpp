@@ -24,6 +24,16 @@ void GameOverManager::SetShown(const engine::Ref<engine::GameObject>& object, bo
     if (engine::GameObject* o = object.get()) o->SetActive(shown);
 }
 
+namespace {
+
+// The moves of the game so far: the same count means the same board.
+long long MovesSoFar() {
+    const HexGridManager* board = HexGridManager::Current();
+    return board != nullptr ? static_cast<long long>(board->Moves().size()) : -1;
+}
+
+}  // namespace
+
 void GameOverManager::Awake() {
     panelManager = GetComponentInParent<PanelManager>();
     scoreManager = GetComponentInParent<ScoreManager>();
@@ -48,10 +58,7 @@ void GameOverManager::OnEnable() {
     offered_ = false;
     settled_ = false;
     revealedAt_ = 1e300;
-    const long long moves = HexGridManager::Current() != nullptr
-                                ? static_cast<long long>(HexGridManager::Current()->Moves().size())
-                                : -1;
-    const bool sameBoardAgain = reviveAtMove_ >= 0 && moves == reviveAtMove_;
+    const bool sameBoardAgain = reviveAtMove_ >= 0 && MovesSoFar() == reviveAtMove_;
     reviveAtMove_ = -1;
     if (auto* group = GetComponent<engine::ui::CanvasGroup>()) {
         group->alpha = 0.0f;
@@ -175,9 +182,7 @@ void GameOverManager::OnClickReviveButton() {
     }
     // Hidden first: a video that fails at once must find the screen gone, so that the game
     // over that follows shows it anew, in its final state.
-    reviveAtMove_ = HexGridManager::Current() != nullptr
-                        ? static_cast<long long>(HexGridManager::Current()->Moves().size())
-                        : -1;
+    reviveAtMove_ = MovesSoFar();
     gameObject()->SetActive(false);
     game->Revive(reviveSecondsLeft);
 }

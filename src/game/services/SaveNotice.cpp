@@ -200,20 +200,14 @@ void SaveNotice::Place() {
     if (placed_ && covered(current) <= 0.0f) return;
     const float low = kMargin + h * 0.5f;
     const float high = screen.height - kMargin - h * 0.5f;
+    // The least covered height, and among those the one nearest its own place.
     float best = std::clamp(kPreferredY, low, high);
     float bestArea = covered(best);
-    for (float y = low; y <= high && bestArea > 0.0f; y += 10.0f) {
+    for (float y = low; y <= high; y += 10.0f) {
         const float area = covered(y);
-        if (area < bestArea ||
-            (area == bestArea && std::abs(y - kPreferredY) < std::abs(best - kPreferredY))) {
+        if (area < bestArea || (area == bestArea && std::abs(y - kPreferredY) < std::abs(best - kPreferredY))) {
             best = y;
             bestArea = area;
-        }
-    }
-    // Among the free heights, the one nearest its own place.
-    if (bestArea <= 0.0f) {
-        for (float y = low; y <= high; y += 10.0f) {
-            if (covered(y) <= 0.0f && std::abs(y - kPreferredY) < std::abs(best - kPreferredY)) best = y;
         }
     }
     pillRect->anchoredPosition.y = best;
