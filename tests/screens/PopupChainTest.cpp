@@ -328,4 +328,45 @@ TEST(PopupChains, APopupOverAnotherHidesTheOneBeneathUntilItCloses) {
     }
 }
 
+// A popup is on its way out from the tap that closes it: the next tap, however quick, is for
+// what it uncovers. A popup still taking taps as it leaves paid the day's bonus twice to a Play
+// tapped where Collect had been, and the game did not start.
+TEST(PopupChains, TheTapAfterTheOneThatClosesAPopupGoesToWhatItUncovers) {
+    struct Case {
+        const char* what;
+        bool dailyBonusDue;
+        std::function<void(GameRun&)> open;
+        const char* close;
+        const char* next;
+        States after;
+        int coinsPaid;
+    } cases[] = {
+        {"the day's bonus collected, then Play", true, [](GameRun&) {}, "CollectButton", "PlayButton", States::Play,
+         25},
+        {"settings over pause closed, then Resume", false,
+         [](GameRun& run) {
+             ASSERT_TRUE(run.Click("PlayButton"));
+             ASSERT_TRUE(run.Click("PauseButton"));
+             run.Step(20);
+             ASSERT_TRUE(run.Click("PauseSettingsButton"));
+         },
+         "CloseButton", "ResumeButton", States::Play, 0},
+        {"the shop closed, then Play", false,
+         [](GameRun& run) { ASSERT_TRUE(run.Click("Coins")); }, "CloseButton", "PlayButton", States::Play, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device device;
+        GameRun run(device, 1, true, 1080, 1920, c.dailyBonusDue);
+        c.open(run);
+        run.Step(20);
+        const int coins = run.prefs().GetInt("coin", 50);
+        ASSERT_TRUE(run.Click(c.close));
+        ASSERT_TRUE(run.Click(c.next));
+        run.Step(20);
+        EXPECT_EQ(run.game().GameState(), c.after);
+        EXPECT_EQ(run.prefs().GetInt("coin", 50) - coins, c.coinsPaid);
+    }
+}
+
 }  // namespace

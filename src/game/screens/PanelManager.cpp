@@ -14,7 +14,10 @@ using engine::GameObject;
 using engine::Ref;
 
 void PanelManager::Show(const Ref<GameObject>& panel) {
-    if (GameObject* p = panel.get()) p->SetActive(true);
+    GameObject* p = panel.get();
+    if (p == nullptr) return;
+    if (auto* group = p->GetComponent<engine::ui::CanvasGroup>()) group->blocksRaycasts = true;
+    p->SetActive(true);
 }
 
 void PanelManager::Hide(const Ref<GameObject>& panel) {
@@ -23,9 +26,14 @@ void PanelManager::Hide(const Ref<GameObject>& panel) {
 
 void PanelManager::Close(const Ref<GameObject>& panel) { StartSequence(CloseSequence(panel)); }
 
-// Run by the manager itself, so it goes on while the panel plays its way out.
+// Run by the manager itself, so it goes on while the panel plays its way out. From the tap that
+// closes it the panel takes no more: a quick next tap is for what it uncovers, not a second
+// press of the button that was under the finger (a second Collect paid the day's bonus twice).
 engine::Sequence PanelManager::CloseSequence(Ref<GameObject> panel) {
     if (GameObject* p = panel.get()) {
+        auto* group = p->GetComponent<engine::ui::CanvasGroup>();
+        if (group == nullptr) group = p->AddComponent<engine::ui::CanvasGroup>();
+        group->blocksRaycasts = false;
         if (auto* animator = p->GetComponent<engine::Animator>()) animator->SetTrigger("Close");
         closing_.emplace_back(p);
     }
