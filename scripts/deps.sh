@@ -12,7 +12,7 @@ PACKAGES=(
 )
 
 # The browser build and its test, on top of those.
-WEB_PACKAGES=(emscripten webp nodejs)
+WEB_PACKAGES=(emscripten webp nodejs fonttools python3-brotli)
 WEB_TEST_PACKAGES=(chromium)
 
 # The readers' fuzz targets (scripts/fuzz): clang and its libFuzzer and sanitizer runtimes, and

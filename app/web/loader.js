@@ -127,31 +127,68 @@
   }
 
   var sheetsAsked = {};
-  // The stored skin's sheet is asked for with the code, not after the code has run: on a
-  // phone's network the two then arrive side by side. The game asks for it by the same name
-  // and is handed this download. The bot keeps its preferences in memory, so its skin is the first.
-  var firstSheet = (function () {
-    var skin = 0;
-    if (!autoplay) {
-      try {
-        var ints = (JSON.parse(localStorage.getItem('tazzle:prefs.json')) || {}).ints || {};
-        if (ints.SelectedSkinIndex === 1) skin = 1;
-      } catch (e) {}  // an unreadable save is the game's to report; the guess only costs a download
-    }
-    var url = 'sheet-' + skin + '.webp';
-    return { url: url, bytes: fetchWithProgress(url, 'sheet') };
-  })();
+  // The stored skin's first page of the sheet drawn for this screen was asked for with the page
+  // itself (index.html); the game asks for it by the same name and is handed this download.
+  var early = window.tazzleEarly || { sheet: 'sheet-0-' + surface.height + '.webp', code: autoplay ? 'tazzle-bot' : 'tazzle' };
+  var firstSheet = { url: early.sheet, bytes: fetchWithProgress(early.sheet, 'sheet') };
   firstSheet.bytes.catch(function () {});  // a failure is told when the game asks for it
+  var firstFrame = new Promise(function (resolve) { state.onFirstFrame = resolve; });
+  // Every sheet the page fetched, for the service worker to keep beside the site's files: the
+  // first ones came before it was there to see them.
+  var fetchedSheets = {};
+  var laterSheets = [];
+
+  // The service worker comes once the game is up, so that its own downloads never share a slow
+  // network with what the first frame waits for. It keeps the site's files; the sheets this page
+  // fetched are handed to it here, and it answers once they are kept: then the page opens offline.
+  //
+  // The other skin's pages come after this skin's are whole: a switch then shows at once, and
+  // offline too, where a sheet never fetched would leave the switched game without pictures.
+  function otherSkin() {
+    var parts = /^sheet-([01])-(\d+)\.webp$/.exec(early.sheet);
+    if (!parts) return Promise.resolve();
+    var stem = 'sheet-' + (1 - Number(parts[1])) + '-' + parts[2];
+    return Promise.all([stem + '.webp', stem + '-more.webp'].map(function (url) {
+      if (sheetsAsked[url]) return null;
+      return fetch(url).then(function (r) {
+        if (!r.ok) throw new Error(url + ': ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (b) { fetchedSheets[url] = new Uint8Array(b); }, function () {});
+    }));
+  }
+  function keepForOffline() {
+    if (autoplay) return;
+    var whole = Promise.all(laterSheets).then(otherSkin);
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(function () {});
+    navigator.serviceWorker.ready.then(function (registration) {
+      return whole.then(function () {
+        var sheets = Object.keys(fetchedSheets).map(function (url) { return { url: url, bytes: fetchedSheets[url] }; });
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function () { state.offlineReady = true; };
+        registration.active.postMessage({ keep: sheets }, [channel.port2]);
+      });
+    }).catch(function (e) { console.warn('tazzle: the site is not kept for offline play (' + e + ')'); });
+  }
+
   var page = {
     showLink: showLink,
     surface: surface,
     events: state.events,
     fail: fail,
-    fetchPicture: function (url) {
+    // A picture asked for `later` (the rest of the sheet) waits for the first frame, so that it
+    // never shares the network with what that frame needs.
+    fetchPicture: function (url, later) {
       sheetsAsked[url] = true;
-      var bytes = firstSheet && firstSheet.url === url ? firstSheet.bytes : fetchWithProgress(url, 'sheet');
-      firstSheet = null;
-      return bytes.then(function (bytes) { return new Blob([bytes], { type: 'image/webp' }); });
+      var bytes = firstSheet && firstSheet.url === url ? firstSheet.bytes
+                : later ? firstFrame.then(function () { return fetchWithProgress(url, 'later'); })
+                : fetchWithProgress(url, 'sheet');
+      if (firstSheet && firstSheet.url === url) firstSheet = null;
+      if (later) laterSheets.push(bytes.catch(function () {}));
+      return bytes.then(function (bytes) {
+        fetchedSheets[url] = bytes;
+        return new Blob([bytes], { type: 'image/webp' });
+      });
     },
     notice: function (what) {
       var space = what.indexOf(' ');
@@ -164,10 +201,11 @@
         if (state.failed) return;
         cover.classList.add('gone');
         canvas.focus();
-        // The other skin's sheet, ready for a switch.
-        setTimeout(function () {
-          ['sheet-0.webp', 'sheet-1.webp'].forEach(function (u) { if (!sheetsAsked[u]) fetch(u).catch(function () {}); });
-        }, 1000);
+        state.onFirstFrame();
+        // The tab's icon only now: before, its bytes would share the network with the game's.
+        var icon = document.getElementById('icon');
+        if (icon) icon.href = 'icon-192.png';
+        keepForOffline();
       } else if (kind === 'first-input') {
         state.firstInputMs = performance.now();
       } else if (kind === 'summary') {
@@ -190,11 +228,11 @@
   if (params.get('ads') !== null) args.push('--ads', params.get('ads'));
   if (params.get('network') !== null) args.push('--network', params.get('network'));
 
-  var name = autoplay ? 'tazzle-bot' : 'tazzle';
+  var name = early.code;
   var code = fetchWithProgress(name + '.wasm', 'code');
   var fonts = Promise.all([
-    new FontFace('Tazzle', 'url(font-bold.ttf)', { weight: 'bold' }).load(),
-    new FontFace('Tazzle', 'url(font-regular.ttf)', { weight: 'normal' }).load(),
+    new FontFace('Tazzle', 'url(font-bold.woff2) format("woff2")', { weight: 'bold' }).load(),
+    new FontFace('Tazzle', 'url(font-regular.woff2) format("woff2")', { weight: 'normal' }).load(),
   ]).then(function (faces) {
     faces.forEach(function (f) { document.fonts.add(f); });
   }).catch(function (e) {

@@ -41,6 +41,7 @@ const types = {
   '.webp': 'image/webp',
   '.png': 'image/png',
   '.ttf': 'font/ttf',
+  '.woff2': 'font/woff2',
   '.json': 'application/json',
 };
 // A name that carries its content's hash (`tazzle.3f9a0c1e2b4d.wasm`: a dot, 8 to 64 lowercase
@@ -49,7 +50,7 @@ const types = {
 // asked after each time, since it is what leads to the hashed names of the build in use.
 const hashedName = /\.[0-9a-f]{8,64}\.[a-z0-9]+$/;
 const lasting = 'public, max-age=31536000, immutable';
-// Pictures are compressed already.
+// Pictures and WOFF2 fonts are compressed already.
 const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.ttf', '.json']);
 
 // A file is compressed once per version of it and kept so (the page's largest is about a

@@ -1,18 +1,49 @@
 // Keeps one build of the site for offline play. Each build has its own cache, named by the hash
-// of all its files, filled whole before this worker takes over; the page in use keeps the worker
-// (and so the build) it started with, and a new build waits until no page uses the old one, so
-// one page never mixes two builds. The build writes BUILD and FILES above this line.
+// of all its files, filled with the site's files before this worker takes over; the page in use
+// keeps the worker (and so the build) it started with, and a new build waits until no page uses
+// the old one, so one page never mixes two builds. The sheets are kept as they are fetched (the
+// page hands over those it fetched before this worker was there), since a phone needs those of
+// one screen size alone. The build writes BUILD, FILES and SHEETS above this line.
 const CACHE = `tazzle-${BUILD}`;
+const SHEET_SET = new Set(SHEETS);
+const sheetOf = (url) => {
+  const u = new URL(url);
+  const name = u.pathname.slice(u.pathname.lastIndexOf('/') + 1);
+  return u.origin === self.location.origin && SHEET_SET.has(name) ? name : null;
+};
 
 self.addEventListener('install', (event) => {
   // Asked past the browser's HTTP cache, so that a file kept there from another build cannot
-  // slip into this build's set.
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))));
+  // slip into this build's set. The sheets an older build kept are fetched again for this one,
+  // so that the next start opens offline as the last one did.
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })));
+    const kept = new Set();
+    for (const name of await caches.keys()) {
+      if (!name.startsWith('tazzle-') || name === CACHE) continue;
+      for (const request of await (await caches.open(name)).keys()) {
+        const sheet = sheetOf(request.url);
+        if (sheet) kept.add(sheet);
+      }
+    }
+    await Promise.all([...kept].map((sheet) => cache.add(new Request(sheet, { cache: 'reload' })).catch(() => {})));
+  })());
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(
     names.filter((name) => name.startsWith('tazzle-') && name !== CACHE).map((name) => caches.delete(name)))));
+});
+
+// The sheets a page fetched before this worker controlled it, handed over as bytes; the answer
+// on the port says they are kept.
+self.addEventListener('message', (event) => {
+  const sheets = (event.data && Array.isArray(event.data.keep) ? event.data.keep : [])
+    .filter((s) => s && typeof s.url === 'string' && sheetOf(new URL(s.url, self.location.href).href) && s.bytes instanceof Uint8Array);
+  event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(sheets.map((s) =>
+    cache.put(new URL(s.url, self.location.href).href, new Response(s.bytes, { headers: { 'Content-Type': 'image/webp' } })))))
+    .then(() => { if (event.ports[0]) event.ports[0].postMessage({ kept: sheets.length }); }));
 });
 
 self.addEventListener('fetch', (event) => {
@@ -21,6 +52,9 @@ self.addEventListener('fetch', (event) => {
   event.respondWith(caches.open(CACHE).then(async (cache) => {
     // The page is one file whatever its query (?seed=, ?autoplay=).
     const kept = await cache.match(request.mode === 'navigate' ? 'index.html' : request, { ignoreSearch: true });
-    return kept || fetch(request);
+    if (kept) return kept;
+    const response = await fetch(request);
+    if (response.ok && sheetOf(request.url)) await cache.put(request, response.clone());
+    return response;
   }));
 });

@@ -61,10 +61,16 @@ engine::Vector3 RestingSpot() {
 
 // A skin's sheet, drawn under the same names as the other's: every sprite an element holds
 // shows the new skin at once. The backend drops what it had made from the old sheet.
-void InstallSkinSheet(Engine& e, int index) {
+// At the start, the first frame waits for the first page alone; a switch of skins waits for all
+// of them, so that no sprite of the game in play goes missing while the rest comes.
+void InstallSkinSheet(Engine& e, int index, bool atStart) {
     engine::Canvas reference;
     ArtScale scale{WorldPixelsPerUnit(e.ScreenHeight()), reference.ScaleFactor(e.ScreenWidth(), e.ScreenHeight())};
-    e.AddAtlas(1, SkinSheet(index, scale));
+    std::vector<engine::Atlas> pages = SkinSheetPages(index, scale);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        pages[i].later = atStart && i > 0;
+        e.AddAtlas(1 + static_cast<int>(i), pages[i]);
+    }
 }
 
 void BuildPersistentObjects(Engine& e) {
@@ -98,7 +104,7 @@ void BuildCamera(Engine& e) {
     // First of the scene's components to wake, so every skinned element finds it.
     auto* skins = o->AddComponent<tazzle::SkinManager>();
     skins->skinDatas = SkinAssets();
-    skins->installSkinSheet = [&e](int index) { InstallSkinSheet(e, index); };
+    skins->installSkinSheet = [&e](int index) { InstallSkinSheet(e, index, false); };
 }
 
 void BuildBoardBackground(Engine& e) {
@@ -151,7 +157,7 @@ HexGridManager* BuildBoard(Engine& e, GameObject* canvas) {
 
 }  // namespace
 
-void InstallArt(Engine& e) { InstallSkinSheet(e, tazzle::SkinManager::StoredSkinIndex()); }
+void InstallArt(Engine& e) { InstallSkinSheet(e, tazzle::SkinManager::StoredSkinIndex(), true); }
 
 void BuildGameScene(Engine& e) {
     BuildPersistentObjects(e);

@@ -27,6 +27,9 @@ struct Atlas {
     // A sheet drawn ahead of time may leave its pixels in a picture file beside the game for a
     // backend that loads pictures itself (the browser's); rgba is then empty.
     std::string picture;
+    // A picture the first frame can do without (the rest of a sheet split for a slow network):
+    // a backend that loads pictures may draw before it has come, without its sprites.
+    bool later = false;
 
     const AtlasRegion* Find(const std::string& name) const {
         auto it = regions.find(name);

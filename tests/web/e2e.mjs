@@ -12,7 +12,8 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, started, tap, waitFor, worldPoint } from './page.mjs';
+import { drag, firstVisitOverSlow4g, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, started, tap,
+         waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -121,15 +122,38 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
   });
   await page.goto(`${base}?seed=4`);
   const state = await started(page);
-  const seen = asked.slice();  // the other skin's sheet is fetched a second after the first frame
-  const mine = `sheet-${skin}.webp`;
-  // Before the first frame: this skin's sheet alone, once, and asked for before the game's script.
-  const early = seen.slice(0, seen.indexOf('tazzle.js') + 1);
-  const what = `${saved ? 'skin ' + skin + ' stored' : 'nothing stored'}: ${seen.join(', ')}`;
-  check(!state.failed && seen.filter((n) => n === mine).length === 1 && early.includes(mine) &&
-        !seen.includes(`sheet-${1 - skin}.webp`),
-        `the stored skin's sheet is asked for once, before the game's script (${what})`);
+  // The phone is 2532 pixels tall: the sheet drawn for the largest phones' 2796. Before the
+  // first frame: this skin's first page alone, once, asked for before the game's script; the
+  // rest of its sheet once the frame is up, then the other skin's once that has come.
+  const mine = `sheet-${skin}-2796.webp`;
+  const rest = `sheet-${skin}-2796-more.webp`;
+  const other = [`sheet-${1 - skin}-2796.webp`, `sheet-${1 - skin}-2796-more.webp`];
+  await page.waitForFunction((names) => names.every((n) => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/' + n))),
+                             [rest, ...other], { timeout: 20000 }).catch(() => {});
+  const times = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('resource')
+    .map((e) => [e.name.slice(e.name.lastIndexOf('/') + 1), { start: e.startTime, end: e.responseEnd }])));
+  const at = (n) => times[n] || { start: Infinity, end: Infinity };
+  const what = `${saved ? 'skin ' + skin + ' stored' : 'nothing stored'}: ${asked.join(', ')}; first frame ${state.firstFrameMs.toFixed(0)} ms, ` +
+               [mine, rest, ...other].map((n) => `${n} ${at(n).start.toFixed(0)}-${at(n).end.toFixed(0)}`).join(', ');
+  const early = asked.slice(0, asked.indexOf('tazzle.js') + 1);
+  check(!state.failed && early.includes(mine) && [mine, rest, ...other].every((n) => asked.filter((m) => m === n).length === 1) &&
+        at(rest).start >= state.firstFrameMs && other.every((n) => at(n).start >= at(rest).end),
+        `the stored skin's first page alone before the first frame, asked for before the game's script; the rest of its sheet after, then the other skin's, each once (${what})`);
   await context.close();
+}
+
+// ---- a first visit over a phone's slow network ------------------------------------------------
+
+{
+  const v = await firstVisitOverSlow4g(browser, `${base}?seed=3`);
+  const what = `first frame ${v.firstFrameMs.toFixed(0)} ms, first tap ${v.tapMs === null ? 'none' : v.tapMs.toFixed(0) + ' ms'}, ` +
+               `${(v.before / 1024).toFixed(0)} KB before the first frame: ${v.parts.join(', ')}`;
+  console.log(`over slow 4G: ${what}`);
+  check(!v.failed && v.before <= 400 * 1024, `over slow 4G, at most 400 KB arrive before the first frame (${(v.before / 1024).toFixed(0)} KB)`);
+  // The network alone takes 3.0 s for these bytes (two round trips, then 180 KB a second); the
+  // bounds leave room for a machine slower than this one at the rest.
+  check(!v.failed && v.firstFrameMs <= 3500 && v.tapMs !== null && v.tapMs <= 4000,
+        `over slow 4G, the first frame is up within 3.5 s and a tap taken within 4 s (${what})`);
 }
 
 // ---- closed in the middle of a move, again and again ------------------------------------------
@@ -195,8 +219,10 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
     })));
     check(icons.every(Boolean), `the manifest's icons are there at their sizes (${icons})`);
 
-    // The second visit, online and then offline, starts from the service worker's cache alone.
+    // The second visit, online and then offline, starts from the service worker's cache alone,
+    // once the page says its sheets are kept there.
     await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => window.tazzle.offlineReady === true, null, { timeout: 20000 }).catch(() => {});
     const fromNetwork = [];
     page.on('response', (response) => {
       if (response.url().startsWith(base) && !response.fromServiceWorker()) fromNetwork.push(response.url());

@@ -24,15 +24,19 @@ function served(name) {
     }).on('error', failed);
   });
 }
-const files = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.ttf', 'font-regular.ttf', 'sheet-0.webp',
-               'sheet-1.webp', 'tazzle-bot.js', 'tazzle-bot.wasm'];
+// A phone 2532 pixels tall loads the sheets drawn for 2796; one 1600 tall (360 x 800 at 2), those
+// for 1600.
+const files = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.woff2', 'font-regular.woff2',
+               'sheet-0-2796.webp', 'sheet-0-2796-more.webp', 'sheet-1-2796.webp', 'sheet-1-2796-more.webp',
+               'sheet-0-1600.webp', 'sheet-0-1600-more.webp', 'tazzle-bot.js', 'tazzle-bot.wasm'];
 const sizes = {};
 for (const f of files) sizes[f] = await served(f);
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
-const firstVisit = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.ttf', 'font-regular.ttf',
-                    'sheet-0.webp'].reduce((a, f) => a + sizes[f], 0);
+const firstFrame = ['index.html', 'loader.js', 'tazzle.js', 'tazzle.wasm', 'font-bold.woff2', 'font-regular.woff2',
+                    'sheet-0-2796.webp'].reduce((a, f) => a + sizes[f], 0);
 console.log('served (gzip where it helps): ' + files.map((f) => `${f} ${kb(sizes[f])}`).join(', '));
-console.log(`a first visit downloads ${(firstVisit / 1048576).toFixed(2)} MB; the other skin's sheet adds ${kb(sizes['sheet-1.webp'])} after the first frame`);
+console.log(`a first visit at 390 x 844 at 3 needs ${kb(firstFrame)} before its first frame; the rest of the sheet adds ` +
+            `${kb(sizes['sheet-0-2796-more.webp'])} after it, the other skin's ${kb(sizes['sheet-1-2796.webp'] + sizes['sheet-1-2796-more.webp'])} after that`);
 
 // Fresh loads at 390 x 844, a finger tapping the screen every 10 ms from the first moment.
 const frames = [], touches = [];

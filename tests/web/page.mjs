@@ -184,3 +184,55 @@ export async function drag(page, cdp, from, to) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+
+// A first visit to `url` over DevTools' "Slow 4G" on a phone, nothing cached, a finger tapping
+// the middle of the screen from the first moment: when the first frame came and the first tap
+// was taken (ms from the start of the load), and the bytes that arrived before the first frame,
+// headers and compression included, file by file.
+export async function firstVisitOverSlow4g(browser, url) {
+  const slow4g = { offline: false, latency: 562.5, downloadThroughput: (1.6e6 / 8) * 0.9,
+                   uploadThroughput: (750e3 / 8) * 0.9 };
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', slow4g);
+    const sent = new Map();
+    const arrived = [];
+    cdp.on('Network.requestWillBeSent', (e) => sent.set(e.requestId, e.request.url));
+    cdp.on('Network.loadingFinished', (e) => arrived.push({ url: sent.get(e.requestId), bytes: e.encodedDataLength }));
+    await page.goto(url, { waitUntil: 'commit' });
+    let tapMs = null;
+    const until = Date.now() + 30000;
+    while (Date.now() < until) {
+      const point = [{ x: 195, y: 600, id: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
+      tapMs = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
+      if (tapMs) break;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    const state = await started(page);
+    // The protocol tells the bytes, the page when each response ended on its own clock.
+    const timings = await page.evaluate(() => performance.getEntriesByType('resource').concat(
+      performance.getEntriesByType('navigation')).map((e) => ({ url: e.name, end: e.responseEnd })));
+    const endOf = new Map(timings.map((t) => [t.url, t.end]));
+    const origin = new URL(url).origin;
+    let before = 0, all = 0, lastByteMs = 0;
+    const parts = [];
+    for (const a of arrived) {
+      all += a.bytes;
+      const end = endOf.get(a.url);
+      if (end !== undefined && end <= state.firstFrameMs) {
+        before += a.bytes;
+        lastByteMs = Math.max(lastByteMs, end);
+        parts.push(`${a.url.slice(origin.length + 1).split('?')[0] || 'index.html'} ${(a.bytes / 1024).toFixed(0)} KB`);
+      }
+    }
+    return { failed: state.failed, firstFrameMs: state.firstFrameMs, tapMs, before, all, lastByteMs, parts };
+  } finally {
+    await context.close();
+  }
+}

@@ -5,10 +5,7 @@
 //
 //     node tests/web/slow.mjs SITE_DIR [LOADS]
 import { resolve } from 'node:path';
-import { openBrowser, phone, started } from './page.mjs';
-
-const slow4g = { offline: false, latency: 562.5, downloadThroughput: (1.6e6 / 8) * 0.9,
-                        uploadThroughput: (750e3 / 8) * 0.9 };
+import { firstVisitOverSlow4g, openBrowser } from './page.mjs';
 
 const site = resolve(process.argv[2]);
 const loads = Number(process.argv[3] || 3);
@@ -17,47 +14,10 @@ const base = `http://127.0.0.1:${port}/`;
 const { server, browser } = await openBrowser(site, port);
 
 for (let i = 0; i < loads; i++) {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  await cdp.send('Network.emulateNetworkConditions', slow4g);
-  // Each response's bytes on the wire, headers and compression included.
-  const sent = new Map();
-  const arrived = [];
-  cdp.on('Network.requestWillBeSent', (e) => sent.set(e.requestId, e.request.url));
-  cdp.on('Network.loadingFinished', (e) => arrived.push({ url: sent.get(e.requestId), bytes: e.encodedDataLength }));
-  await page.goto(`${base}?seed=3`, { waitUntil: 'commit' });
-  let taken = null;
-  const until = Date.now() + 30000;
-  while (Date.now() < until) {
-    const point = [{ x: 195, y: 600, id: 1 }];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
-    taken = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
-    if (taken) break;
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  const state = await started(page);
-  // The protocol tells the bytes, the page when each response ended on its own clock.
-  const timings = await page.evaluate(() => performance.getEntriesByType('resource').concat(
-    performance.getEntriesByType('navigation')).map((e) => ({ url: e.name, end: e.responseEnd })));
-  const endOf = new Map(timings.map((t) => [t.url, t.end]));
-  let before = 0, all = 0;
-  const parts = [];
-  for (const a of arrived) {
-    all += a.bytes;
-    const end = endOf.get(a.url);
-    if (end !== undefined && end <= state.firstFrameMs) {
-      before += a.bytes;
-      parts.push(`${a.url.slice(base.length).split('?')[0] || 'index.html'} ${(a.bytes / 1024).toFixed(0)} KB`);
-    }
-  }
-  console.log(`load ${i + 1}: first frame after ${state.firstFrameMs.toFixed(0)} ms, first tap taken after ` +
-              `${taken === null ? 'none' : taken.toFixed(0)} ms; ${(before / 1024).toFixed(0)} KB before the first frame ` +
-              `(${parts.join(', ')}), ${(all / 1024).toFixed(0)} KB by then in all`);
-  await context.close();
+  const v = await firstVisitOverSlow4g(browser, `${base}?seed=3`);
+  console.log(`load ${i + 1}: first frame after ${v.firstFrameMs.toFixed(0)} ms, first tap taken after ` +
+              `${v.tapMs === null ? 'none' : v.tapMs.toFixed(0)} ms; ${(v.before / 1024).toFixed(0)} KB before the first frame, ` +
+              `the last of them at ${v.lastByteMs.toFixed(0)} ms (${v.parts.join(', ')}), ${(v.all / 1024).toFixed(0)} KB by then in all`);
 }
 await browser.close();
 server.stop();

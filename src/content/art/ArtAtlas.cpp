@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -320,6 +322,16 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
         atlas.regions[p.recipe->name] = r;
     }
     return atlas;
+}
+
+bool OnFirstPage(const std::string& sprite) {
+    static const std::set<std::string, std::less<>> first = {
+        "ui_bonus_coins", "ui_bonus_undo",       "ui_button_play",  "ui_button_round",       "ui_button_video_small",
+        "ui_button_wide", "ui_icon_close",       "ui_icon_coin",    "ui_icon_leaderboard",   "ui_icon_plus",
+        "ui_icon_rate",   "ui_icon_settings",    "ui_icon_share",   "ui_icon_skin",          "ui_icon_video",
+        "ui_logo",        "ui_panel",            "ui_pill",         "ui_ribbon",
+    };
+    return first.contains(sprite);
 }
 
 bool WriteAtlasPng(const engine::Atlas& atlas, const std::string& path) {

@@ -66,6 +66,11 @@ constexpr int kAtlasPadding = 2;
 // and the regions say so.
 engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale);
 
+// Whether a sprite belongs on the first page of a sheet split for a slow network: the sprites
+// the screens a start can show are drawn with (home, the day's bonus over it), so that the first
+// frame needs that page alone and the rest may come behind it.
+bool OnFirstPage(const std::string& sprite);
+
 // Debug aid: writes the sheet as a PNG. False when it cannot be written.
 bool WriteAtlasPng(const engine::Atlas& atlas, const std::string& path);
 

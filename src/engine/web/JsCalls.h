@@ -8,7 +8,7 @@ extern "C" {
 // Drawing.
 int tz_gfx_init(int* outSize);
 int tz_gfx_renderer();
-void tz_sheet_picture(int id, const char* name);
+void tz_sheet_picture(int id, const char* name, int later);
 void tz_sheet_pixels(int id, const std::uint8_t* rgba, int width, int height);
 int tz_sheets_pending();
 void tz_text_define(int id, const char* text, float sizePx, int bold, int outlinePx, float fitWidth, int align,

@@ -79,7 +79,7 @@ void WebBackend::Resize(int width, int height) {
 void WebBackend::UploadTexture(int id, const Atlas& atlas) {
     sheets_[id] = SheetSize{static_cast<float>(std::max(1, atlas.width)), static_cast<float>(std::max(1, atlas.height))};
     if (!atlas.picture.empty()) {
-        tz_sheet_picture(id, atlas.picture.c_str());
+        tz_sheet_picture(id, atlas.picture.c_str(), atlas.later ? 1 : 0);
     } else if (!atlas.rgba.empty() &&
                atlas.rgba.size() == static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height) * 4) {
         tz_sheet_pixels(id, atlas.rgba.data(), atlas.width, atlas.height);

@@ -75,9 +75,11 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    loadPicture: function (id, name) {
+    // A picture asked for `later` does not hold the frames: its sprites are left out until it
+    // has come (the rest of a sheet, behind the first screen).
+    loadPicture: function (id, name, later) {
       var entry = TZ.textures[id];
-      TZ.pending++;
+      if (!later) TZ.pending++;
       var page = Module.tazzlePage || {};
       var fetchPicture = page.fetchPicture || function (url) {
         return fetch(url).then(function (r) {
@@ -85,7 +87,7 @@ mergeInto(LibraryManager.library, {
           return r.blob();
         });
       };
-      fetchPicture(name)
+      fetchPicture(name, later)
         .then(function (blob) {
           // Drawn premultiplied, as the blending expects: a picture's own option decides, since
           // WebGL's unpack flags do not apply to it.
@@ -104,7 +106,7 @@ mergeInto(LibraryManager.library, {
           if (page.fail) page.fail('The game\'s pictures could not be loaded (' + name + '). Reload the page to try again.');
         })
         .then(function () {
-          TZ.pending--;
+          if (!later) TZ.pending--;
         });
     },
 
@@ -328,12 +330,12 @@ mergeInto(LibraryManager.library, {
   },
 
   tz_sheet_picture__deps: ['$TZ'],
-  tz_sheet_picture: function (id, namePtr) {
+  tz_sheet_picture: function (id, namePtr, later) {
     var name = UTF8ToString(namePtr);
     var entry = TZ.textures[id] || (TZ.textures[id] = { tex: null, ready: false, name: '' });
     if (entry.name === name && entry.ready) return;
     entry.name = name;
-    TZ.loadPicture(id, name);
+    TZ.loadPicture(id, name, !!later);
   },
 
   tz_sheet_pixels__deps: ['$TZ'],
