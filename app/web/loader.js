@@ -302,17 +302,40 @@
       return null;  // handed back at once
     });
   }
-  if (autoplay || !navigator.locks) {
-    if (!autoplay) console.warn('tazzle: this browser has no Web Locks; another tab could save over this one');
-    start();
-  } else {
-    navigator.locks.request(kLockName, { ifAvailable: true }, function (lock) {
-      if (lock) return play();
-      state.held = true;
-      say('Tazzle is already open in another tab or window. Play there, or close it: the game starts here once it is closed.');
-      document.getElementById('bar').style.display = 'none';
-      wait();
-      return null;
-    });
+  function begin() {
+    if (autoplay || !navigator.locks) {
+      if (!autoplay) console.warn('tazzle: this browser has no Web Locks; another tab could save over this one');
+      start();
+    } else {
+      navigator.locks.request(kLockName, { ifAvailable: true }, function (lock) {
+        if (lock) return play();
+        state.held = true;
+        say('Tazzle is already open in another tab or window. Play there, or close it: the game starts here once it is closed.');
+        document.getElementById('bar').style.display = 'none';
+        wait();
+        return null;
+      });
+    }
   }
+
+  // A new build that the service worker fetched behind an earlier start waits until no page uses
+  // the old one, and a reload never lets go of it. So a start that finds one, before anything of
+  // the game has loaded, asks it to take over when this is the only page of the site, and starts
+  // again from the new build: one page never mixes two.
+  function takeNewBuild() {
+    if (autoplay || !('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return Promise.resolve(false);
+    return navigator.serviceWorker.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting) return false;
+      return new Promise(function (answered) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function (e) { answered(!!(e.data && e.data.takingOver)); };
+        registration.waiting.postMessage({ takeOver: true }, [channel.port2]);
+        setTimeout(function () { answered(false); }, 1000);
+      });
+    }).then(function (takingOver) {
+      if (takingOver) navigator.serviceWorker.addEventListener('controllerchange', function () { location.reload(); });
+      return takingOver;
+    }, function () { return false; });
+  }
+  takeNewBuild().then(function (reloading) { if (!reloading) begin(); });
 })();

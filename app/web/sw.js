@@ -1,7 +1,7 @@
 // Keeps one build of the site for offline play. Each build has its own cache, named by the hash
 // of all its files, filled with the site's files before this worker takes over; the page in use
 // keeps the worker (and so the build) it started with, and a new build waits until no page uses
-// the old one, so one page never mixes two builds. The sheets are kept as they are fetched (the
+// the old one or the only page asks it at its start, so one page never mixes two builds. The sheets are kept as they are fetched (the
 // page hands over those it fetched before this worker was there), since a phone needs those of
 // one screen size alone. The build writes BUILD, FILES and SHEETS above this line.
 const CACHE = `tazzle-${BUILD}`;
@@ -36,9 +36,19 @@ self.addEventListener('activate', (event) => {
     names.filter((name) => name.startsWith('tazzle-') && name !== CACHE).map((name) => caches.delete(name)))));
 });
 
-// The sheets a page fetched before this worker controlled it, handed over as bytes; the answer
-// on the port says they are kept.
+// A waiting new build takes over when the one page of the site asks it to at its start, before
+// it has loaded anything of the game; with other pages open it waits on, for them.
+// The sheets a page fetched before this worker controlled it are handed over as bytes; the
+// answer on the port says they are kept.
 self.addEventListener('message', (event) => {
+  if (event.data && event.data.takeOver === true) {
+    event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(async (pages) => {
+      const alone = pages.length <= 1;
+      if (alone) await self.skipWaiting();
+      if (event.ports[0]) event.ports[0].postMessage({ takingOver: alone });
+    }));
+    return;
+  }
   const sheets = (event.data && Array.isArray(event.data.keep) ? event.data.keep : [])
     .filter((s) => s && typeof s.url === 'string' && sheetOf(new URL(s.url, self.location.href).href) && s.bytes instanceof Uint8Array);
   event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(sheets.map((s) =>

@@ -8,12 +8,12 @@
 //
 // Skipped, with one line, only where the browser cannot start.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, firstVisitOverSlow4g, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, started, tap,
-         waitFor, worldPoint } from './page.mjs';
+import { drag, firstVisitOverSlow4g, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, serve, started,
+         tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
@@ -236,7 +236,96 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
             `reloaded ${offline ? 'offline' : 'online'}: the first frame from the kept files within 0.5 s (${again.failed || `${again.firstFrameMs.toFixed(0)} ms`}, controlled: ${controlled})`);
     }
     check(fromNetwork.length === 0, `and none of the site's files came from the network (${fromNetwork.join(', ')})`);
+
+    // Still offline: a game played there is kept, and offered back by the next offline start.
+    if (await waitFor(page, 'CollectButton', 3000)) await tap(page, 'CollectButton');
+    await tap(page, 'PlayButton');
+    await page.waitForTimeout(800);
+    const touch = await context.newCDPSession(page);
+    await drag(page, touch, await worldPoint(page, 1.925, -1.59), await worldPoint(page, 1.925, 3.8));
+    await page.waitForTimeout(1500);
+    const playing = await page.evaluate(() => JSON.parse(localStorage.getItem('tazzle:prefs.json')).ints.GameState);
+    await page.reload();
+    await started(page);
+    check(playing === 1 && (await waitFor(page, 'ResumeButton')) !== null,
+          `offline, a game played is kept and offered back by the next start (game state ${playing})`);
+    await page.screenshot({ path: join(outDir, 'web-installed-390x844.png') });
     await context.setOffline(false);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// ---- a new build served is taken on the next start, never mixed with the old in one page ------
+
+{
+  // A site of its own, served on a port of its own, to put a new build in place of the old.
+  const folder = mkdtempSync(join(tmpdir(), 'tazzle-site-'));
+  const names = readdirSync(site).filter((n) => statSync(join(site, n)).isFile() && !n.startsWith('tazzle-bot.'));
+  for (const n of names) copyFileSync(join(site, n), join(folder, n));
+  const nextPort = port + 1;
+  const next = `http://127.0.0.1:${nextPort}/`;
+  const own = await serve(folder, nextPort);
+  const profile = mkdtempSync(join(tmpdir(), 'tazzle-profile-'));
+  const context = await launchProfile(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(next);
+    await started(page);
+    await page.waitForFunction(() => window.tazzle.offlineReady === true, null, { timeout: 20000 }).catch(() => {});
+    // The new build: the loader says which it is; the build's service worker is written anew.
+    writeFileSync(join(folder, 'loader.js'), `${readFileSync(join(folder, 'loader.js'), 'utf8')}\nwindow.tazzleBuild = 'next';\n`);
+    execFileSync(process.execPath, [join(dirname(fileURLToPath(import.meta.url)), '../../app/web/MakeServiceWorker.mjs'), folder,
+                                    join(dirname(fileURLToPath(import.meta.url)), '../../app/web/sw.js'), ...names]);
+    // The browser's own look for a new build of the worker, as it makes one now and then; the
+    // new build then installs behind the page in use, which plays on with the old one.
+    const found = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const worker = registration.installing || registration.waiting;
+      if (worker && worker.state !== 'installed') {
+        await new Promise((done) => worker.addEventListener('statechange', () => { if (worker.state !== 'installing') done(); }));
+      }
+      return { waiting: !!registration.waiting, build: window.tazzleBuild || 'old' };
+    });
+    const builds = [];
+    for (let i = 0; i < 2; i++) {
+      await page.reload();
+      await started(page);
+      builds.push(await page.evaluate(() => window.tazzleBuild || 'old'));
+    }
+    check(found.waiting && found.build === 'old' && builds.every((b) => b === 'next'),
+          `a new build served waits behind the page in use, is taken whole at the next start and kept (waiting ${found.waiting}; then ${found.build}, ${builds.join(', ')})`);
+    const mixed = await page.evaluate(async () => {
+      const keys = await caches.keys();
+      return keys.filter((k) => k.startsWith('tazzle-')).length;
+    });
+    check(mixed === 1, `and the old build's cache is dropped once no page uses it (${mixed} caches)`);
+  } finally {
+    await context.close();
+    own.stop();
+    rmSync(profile, { recursive: true, force: true });
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// ---- the page in a player's profile at a smaller phone's size: its own sheet ---------------------
+
+{
+  const profile = mkdtempSync(join(tmpdir(), 'tazzle-profile-'));
+  const small = { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+  const context = await launchProfile(profile, small);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(base);
+    const state = await started(page);
+    await page.waitForTimeout(1000);
+    const sheets = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.slice(e.name.lastIndexOf('/') + 1))
+      .filter((n) => n.startsWith('sheet-')));
+    check(!state.failed && sheets[0] === 'sheet-0-1600.webp',
+          `a 360 x 800 phone at 2 loads the sheet drawn for 1600 pixels (${sheets.join(', ')})`);
+    await page.screenshot({ path: join(outDir, 'web-installed-360x800.png') });
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
