@@ -6,7 +6,7 @@
 //     node tests/web/measure.mjs SITE_DIR [SECONDS_OF_BOT_PLAY] [SEED]
 import { get } from 'node:http';
 import { resolve } from 'node:path';
-import { openBrowser, started } from './page.mjs';
+import { firstTapTaken, openBrowser, started } from './page.mjs';
 
 const site = resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 60);
@@ -46,16 +46,7 @@ for (let i = 0; i < 5; i++) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await page.goto(`${base}?seed=${seed}`, { waitUntil: 'commit' });
-  let taken = null;
-  const until = Date.now() + 15000;
-  while (Date.now() < until) {
-    const point = [{ x: 195, y: 600, id: 1 }];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
-    taken = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
-    if (taken) break;
-    await new Promise((r) => setTimeout(r, 10));
-  }
+  const taken = await firstTapTaken(page, cdp, 15000, 10);
   const state = await started(page);
   frames.push(state.firstFrameMs);
   touches.push(taken);

@@ -185,6 +185,22 @@ export async function drag(page, cdp, from, to) {
 }
 
 
+// A finger tapping the middle of a 390 x 844 screen every `gapMs` from the moment the page is
+// asked for: when the game took the first of the taps (ms from the start of the load), or null
+// if it took none within `timeoutMs`.
+export async function firstTapTaken(page, cdp, timeoutMs, gapMs) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    const point = [{ x: 195, y: 600, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
+    const taken = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
+    if (taken) return taken;
+    await new Promise((r) => setTimeout(r, gapMs));
+  }
+  return null;
+}
+
 // A first visit to `url` over DevTools' "Slow 4G" on a phone, nothing cached, a finger tapping
 // the middle of the screen from the first moment: when the first frame came and the first tap
 // was taken (ms from the start of the load), and the bytes that arrived before the first frame,
@@ -204,16 +220,7 @@ export async function firstVisitOverSlow4g(browser, url) {
     cdp.on('Network.requestWillBeSent', (e) => sent.set(e.requestId, e.request.url));
     cdp.on('Network.loadingFinished', (e) => arrived.push({ url: sent.get(e.requestId), bytes: e.encodedDataLength }));
     await page.goto(url, { waitUntil: 'commit' });
-    let tapMs = null;
-    const until = Date.now() + 30000;
-    while (Date.now() < until) {
-      const point = [{ x: 195, y: 600, id: 1 }];
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point }).catch(() => {});
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
-      tapMs = await page.evaluate(() => window.tazzle && window.tazzle.firstInputMs).catch(() => null);
-      if (tapMs) break;
-      await new Promise((r) => setTimeout(r, 20));
-    }
+    const tapMs = await firstTapTaken(page, cdp, 30000, 20);
     const state = await started(page);
     // The protocol tells the bytes, the page when each response ended on its own clock.
     const timings = await page.evaluate(() => performance.getEntriesByType('resource').concat(
