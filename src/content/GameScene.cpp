@@ -1,5 +1,7 @@
 #include "content/GameScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/GameSounds.h"
@@ -11,6 +13,7 @@
 #include "content/TileTemplates.h"
 #include "content/TutorialLayer.h"
 #include "content/VideoCard.h"
+#include "content/art/SkinPalette.h"
 #include "content/art/SkinSheet.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -71,6 +74,10 @@ void InstallSkinSheet(Engine& e, int index, bool atStart) {
         pages[i].later = atStart && i > 0;
         e.AddAtlas(1 + static_cast<int>(i), pages[i]);
     }
+    // Whatever the system draws around the game takes the skin's background.
+    const engine::Color bg = Skin(index).background;
+    const auto channel = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    e.platform().SetThemeColour(channel(bg.r) << 16 | channel(bg.g) << 8 | channel(bg.b));
 }
 
 void BuildPersistentObjects(Engine& e) {

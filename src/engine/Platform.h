@@ -56,6 +56,9 @@ public:
     virtual ShareResult Share(const ShareRequest& request) = 0;
     virtual void LogEvent(const std::string& name, const std::vector<std::pair<std::string, int>>& params) = 0;
     virtual AdsMode Ads() = 0;
+    // The colour the system draws around the game where it draws one (a browser's bar, an
+    // installed web app's title), as 0xRRGGBB; nothing where there is none.
+    virtual void SetThemeColour(unsigned rgb) { (void)rgb; }
 };
 
 }  // namespace engine

@@ -135,6 +135,8 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
   const at = (n) => times[n] || { start: Infinity, end: Infinity };
   const what = `${saved ? 'skin ' + skin + ' stored' : 'nothing stored'}: ${asked.join(', ')}; first frame ${state.firstFrameMs.toFixed(0)} ms, ` +
                [mine, rest, ...other].map((n) => `${n} ${at(n).start.toFixed(0)}-${at(n).end.toFixed(0)}`).join(', ');
+  const theme = await page.evaluate(() => document.querySelector('meta[name="theme-color"]').getAttribute('content'));
+  check(theme === (skin === 1 ? '#0f1633' : '#fbf4ea'), `the browser's bar takes the skin's background (${theme})`);
   const early = asked.slice(0, asked.indexOf('tazzle.js') + 1);
   check(!state.failed && early.includes(mine) && [mine, rest, ...other].every((n) => asked.filter((m) => m === n).length === 1) &&
         at(rest).start >= state.firstFrameMs && other.every((n) => at(n).start >= at(rest).end),
@@ -218,6 +220,19 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
       return image.naturalWidth === size && image.naturalHeight === size;
     })));
     check(icons.every(Boolean), `the manifest's icons are there at their sizes (${icons})`);
+    // A launcher cuts a maskable icon to its own shape: it must be opaque to the edges.
+    const maskable = await page.evaluate(async () => {
+      const entry = (JSON.parse(await (await fetch('manifest.json')).text()).icons || []).find((i) => i.purpose === 'maskable');
+      if (!entry) return 'none in the manifest';
+      const bitmap = await createImageBitmap(await (await fetch(entry.src)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = canvas.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      const corner = g.getImageData(0, 0, 1, 1).data[3];
+      const middle = g.getImageData(bitmap.width / 2, bitmap.height / 2, 1, 1).data[3];
+      return `${bitmap.width}x${bitmap.height}, corner alpha ${corner}, middle alpha ${middle}`;
+    });
+    check(maskable === '512x512, corner alpha 255, middle alpha 255', `the maskable icon is opaque to its edges (${maskable})`);
 
     // The second visit, online and then offline, starts from the service worker's cache alone,
     // once the page says its sheets are kept there.

@@ -39,6 +39,7 @@ void tz_storage_remove(const char* key);
 // Platform services.
 int tz_online();
 int tz_open_url(const char* url);
+void tz_theme_colour(int rgb);
 char* tz_page_address();
 int tz_share(const char* text, const char* title, const char* path, const char* mime, const char* link);
 void tz_log_event(const char* json);

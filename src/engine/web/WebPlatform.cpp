@@ -11,6 +11,8 @@ bool WebPlatform::IsInternetReachable() { return network_ ? *network_ : tz_onlin
 
 bool WebPlatform::OpenURL(const std::string& url) { return tz_open_url(url.c_str()) != 0; }
 
+void WebPlatform::SetThemeColour(unsigned rgb) { tz_theme_colour(static_cast<int>(rgb & 0xFFFFFFu)); }
+
 std::string WebPlatform::ApplicationIdentifier() { return "com.tazzle.game"; }
 
 std::string WebPlatform::ShareAddress() {

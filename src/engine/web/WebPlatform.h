@@ -20,6 +20,7 @@ public:
     bool IsInternetReachable() override;
     bool IsDesktopDevelopment() override { return true; }
     bool OpenURL(const std::string& url) override;
+    void SetThemeColour(unsigned rgb) override;
     std::string ApplicationIdentifier() override;
     // The page the build names for rating, if any: the game's own page would only open the game
     // a second time.

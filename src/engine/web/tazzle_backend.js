@@ -721,6 +721,13 @@ mergeInto(LibraryManager.library, {
 
   tz_online: function () { return navigator.onLine === false ? 0 : 1; },
 
+  // The page's theme colour follows the skin: a phone's browser bar and an installed app's
+  // title take it.
+  tz_theme_colour: function (rgb) {
+    var meta = document.querySelector('meta[name="theme-color"]');
+    if (meta) meta.setAttribute('content', '#' + ('00000' + (rgb >>> 0).toString(16)).slice(-6));
+  },
+
   tz_open_url: function (urlPtr) {
     var url = UTF8ToString(urlPtr);
     if (!/^https:\/\//.test(url)) return 0;
