@@ -67,8 +67,10 @@ target_link_libraries(tazzle-bot PRIVATE tazzle_web_core)
 target_link_options(tazzle-bot PRIVATE ${web_link_options} -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536)
 set_target_properties(tazzle-bot PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js_library})
 
-# The page and what it loads besides the code, copied into one folder to serve.
-set(web_out ${CMAKE_BINARY_DIR}/site)
+# The page and what it loads besides the code, gathered in one folder, from which MakeSite.mjs
+# writes the site to serve.
+set(web_out ${CMAKE_BINARY_DIR}/staging)
+set(web_site ${CMAKE_BINARY_DIR}/site)
 set(web_copies "")
 function(web_copy source name)
   add_custom_command(OUTPUT ${web_out}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_out}/${name}
@@ -114,17 +116,17 @@ foreach(target tazzle tazzle-bot)
                              $<TARGET_FILE_DIR:${target}>/${target}.wasm ${web_out}/
                      DEPENDS ${target} VERBATIM)
 endforeach()
-# The service worker comes last, from the files the build put in the site (a file left there
-# by an older build is not the site's).
+# The site comes last, from the files gathered: hashed names, the page's table of them, and
+# the service worker.
 find_program(NODE_EXECUTABLE node REQUIRED)
 set(web_names "")
 foreach(file IN LISTS web_copies)
   get_filename_component(file_name ${file} NAME)
   list(APPEND web_names ${file_name})
 endforeach()
-add_custom_command(OUTPUT ${web_out}/sw.js
-                   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs ${web_out}
+add_custom_command(OUTPUT ${web_site}/index.html ${web_site}/sw.js
+                   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/app/web/MakeSite.mjs ${web_out} ${web_site}
                            ${CMAKE_SOURCE_DIR}/app/web/sw.js ${web_names}
-                   DEPENDS ${web_copies} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/app/web/MakeServiceWorker.mjs
+                   DEPENDS ${web_copies} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/app/web/MakeSite.mjs
                    VERBATIM)
-add_custom_target(site ALL DEPENDS ${web_copies} ${web_out}/sw.js)
+add_custom_target(site ALL DEPENDS ${web_copies} ${web_site}/index.html ${web_site}/sw.js)

@@ -126,11 +126,15 @@
     linkBox.style.display = 'block';
   }
 
+  // The name a file of the game is served under (its content's hash in it, where the build
+  // gave it one).
+  function named(name) { return (window.tazzleFiles || {})[name] || name; }
+
   var sheetsAsked = {};
   // The stored skin's first page of the sheet drawn for this screen was asked for with the page
   // itself (index.html); the game asks for it by the same name and is handed this download.
   var early = window.tazzleEarly || { sheet: 'sheet-0-' + surface.height + '.webp', code: autoplay ? 'tazzle-bot' : 'tazzle' };
-  var firstSheet = { url: early.sheet, bytes: fetchWithProgress(early.sheet, 'sheet') };
+  var firstSheet = { url: early.sheet, bytes: fetchWithProgress(named(early.sheet), 'sheet') };
   firstSheet.bytes.catch(function () {});  // a failure is told when the game asks for it
   var firstFrame = new Promise(function (resolve) { state.onFirstFrame = resolve; });
   // Every sheet the page fetched, for the service worker to keep beside the site's files: the
@@ -150,10 +154,10 @@
     var stem = 'sheet-' + (1 - Number(parts[1])) + '-' + parts[2];
     return Promise.all([stem + '.webp', stem + '-more.webp'].map(function (url) {
       if (sheetsAsked[url]) return null;
-      return fetch(url).then(function (r) {
+      return fetch(named(url)).then(function (r) {
         if (!r.ok) throw new Error(url + ': ' + r.status);
         return r.arrayBuffer();
-      }).then(function (b) { fetchedSheets[url] = new Uint8Array(b); }, function () {});
+      }).then(function (b) { fetchedSheets[named(url)] = new Uint8Array(b); }, function () {});
     }));
   }
   function keepForOffline() {
@@ -181,12 +185,12 @@
     fetchPicture: function (url, later) {
       sheetsAsked[url] = true;
       var bytes = firstSheet && firstSheet.url === url ? firstSheet.bytes
-                : later ? firstFrame.then(function () { return fetchWithProgress(url, 'later'); })
-                : fetchWithProgress(url, 'sheet');
+                : later ? firstFrame.then(function () { return fetchWithProgress(named(url), 'later'); })
+                : fetchWithProgress(named(url), 'sheet');
       if (firstSheet && firstSheet.url === url) firstSheet = null;
       if (later) laterSheets.push(bytes.catch(function () {}));
       return bytes.then(function (bytes) {
-        fetchedSheets[url] = bytes;
+        fetchedSheets[named(url)] = bytes;
         return new Blob([bytes], { type: 'image/webp' });
       });
     },
@@ -229,10 +233,10 @@
   if (params.get('network') !== null) args.push('--network', params.get('network'));
 
   var name = early.code;
-  var code = fetchWithProgress(name + '.wasm', 'code');
+  var code = fetchWithProgress(named(name + '.wasm'), 'code');
   var fonts = Promise.all([
-    new FontFace('Tazzle', 'url(font-bold.woff2) format("woff2")', { weight: 'bold' }).load(),
-    new FontFace('Tazzle', 'url(font-regular.woff2) format("woff2")', { weight: 'normal' }).load(),
+    new FontFace('Tazzle', 'url(' + named('font-bold.woff2') + ') format("woff2")', { weight: 'bold' }).load(),
+    new FontFace('Tazzle', 'url(' + named('font-regular.woff2') + ') format("woff2")', { weight: 'normal' }).load(),
   ]).then(function (faces) {
     faces.forEach(function (f) { document.fonts.add(f); });
   }).catch(function (e) {
@@ -251,7 +255,7 @@
         onAbort: function (what) { fail('The game stopped on an error (' + what + '). Reload the page; your saved game is kept.'); },
       };
       var script = document.createElement('script');
-      script.src = name + '.js';
+      script.src = named(name + '.js');
       script.onerror = function () { fail('The game could not be loaded. Check the connection and reload the page.'); };
       document.body.appendChild(script);
     }).catch(function (e) {

@@ -13,21 +13,23 @@ const sheetOf = (url) => {
 };
 
 self.addEventListener('install', (event) => {
-  // Asked past the browser's HTTP cache, so that a file kept there from another build cannot
-  // slip into this build's set. The sheets an older build kept are fetched again for this one,
-  // so that the next start opens offline as the last one did.
+  // Asked past the browser's HTTP cache, as the page and the manifest are not hashed. The
+  // sheets an older build kept and this one shares come along, so that the next start opens
+  // offline as the last one did.
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     await cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })));
-    const kept = new Set();
+    // A sheet's name carries its content's hash: one this build shares with an older one is
+    // the same picture, taken from the older cache without the network.
     for (const name of await caches.keys()) {
       if (!name.startsWith('tazzle-') || name === CACHE) continue;
-      for (const request of await (await caches.open(name)).keys()) {
-        const sheet = sheetOf(request.url);
-        if (sheet) kept.add(sheet);
+      const older = await caches.open(name);
+      for (const request of await older.keys()) {
+        if (!sheetOf(request.url)) continue;
+        const response = await older.match(request);
+        if (response) await cache.put(request, response);
       }
     }
-    await Promise.all([...kept].map((sheet) => cache.add(new Request(sheet, { cache: 'reload' })).catch(() => {})));
   })());
 });
 

@@ -12,10 +12,11 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFile
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drag, firstVisitOverSlow4g, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, serve, started,
-         tap, waitFor, worldPoint } from './page.mjs';
+import { drag, firstVisitOverSlow4g, label, labelOnce, launchProfile, openBrowser, openGame, pastTheTutorial, phone, plainName, serve,
+         servedNames, started, tap, waitFor, worldPoint } from './page.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const here = dirname(fileURLToPath(import.meta.url));
 const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8799);
 const base = `http://127.0.0.1:${port}/`;
 mkdirSync(outDir, { recursive: true });
@@ -117,7 +118,7 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
   const page = await context.newPage();
   const asked = [];
   page.on('request', (r) => {
-    const name = new URL(r.url()).pathname.slice(1);
+    const name = plainName(new URL(r.url()).pathname.slice(1));
     if (name.startsWith('sheet-') || name === 'tazzle.js') asked.push(name);
   });
   await page.goto(`${base}?seed=4`);
@@ -128,10 +129,12 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
   const mine = `sheet-${skin}-2796.webp`;
   const rest = `sheet-${skin}-2796-more.webp`;
   const other = [`sheet-${1 - skin}-2796.webp`, `sheet-${1 - skin}-2796-more.webp`];
+  const served = servedNames(site);
   await page.waitForFunction((names) => names.every((n) => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/' + n))),
-                             [rest, ...other], { timeout: 20000 }).catch(() => {});
-  const times = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('resource')
-    .map((e) => [e.name.slice(e.name.lastIndexOf('/') + 1), { start: e.startTime, end: e.responseEnd }])));
+                             [rest, ...other].map((n) => served[n] || n), { timeout: 20000 }).catch(() => {});
+  const times = Object.fromEntries((await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => [e.name.slice(e.name.lastIndexOf('/') + 1), { start: e.startTime, end: e.responseEnd }])))
+    .map(([n, t]) => [plainName(n), t]));
   const at = (n) => times[n] || { start: Infinity, end: Infinity };
   const what = `${saved ? 'skin ' + skin + ' stored' : 'nothing stored'}: ${asked.join(', ')}; first frame ${state.firstFrameMs.toFixed(0)} ms, ` +
                [mine, rest, ...other].map((n) => `${n} ${at(n).start.toFixed(0)}-${at(n).end.toFixed(0)}`).join(', ');
@@ -275,10 +278,16 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
 // ---- a new build served is taken on the next start, never mixed with the old in one page ------
 
 {
-  // A site of its own, served on a port of its own, to put a new build in place of the old.
+  // A site of its own, served on a port of its own, made as the build makes it from what the
+  // build gathered, to put a new build in place of the old.
+  const staging = mkdtempSync(join(tmpdir(), 'tazzle-staging-'));
   const folder = mkdtempSync(join(tmpdir(), 'tazzle-site-'));
-  const names = readdirSync(site).filter((n) => statSync(join(site, n)).isFile() && !n.startsWith('tazzle-bot.'));
-  for (const n of names) copyFileSync(join(site, n), join(folder, n));
+  const gathered = join(dirname(site), 'staging');
+  const names = readdirSync(gathered).filter((n) => statSync(join(gathered, n)).isFile() && !n.startsWith('tazzle-bot.'));
+  for (const n of names) copyFileSync(join(gathered, n), join(staging, n));
+  const makeSite = () => execFileSync(process.execPath, [join(here, '../../app/web/MakeSite.mjs'), staging, folder,
+                                                         join(here, '../../app/web/sw.js'), ...names]);
+  makeSite();
   const nextPort = port + 1;
   const next = `http://127.0.0.1:${nextPort}/`;
   const own = await serve(folder, nextPort);
@@ -289,10 +298,9 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
     await page.goto(next);
     await started(page);
     await page.waitForFunction(() => window.tazzle.offlineReady === true, null, { timeout: 20000 }).catch(() => {});
-    // The new build: the loader says which it is; the build's service worker is written anew.
-    writeFileSync(join(folder, 'loader.js'), `${readFileSync(join(folder, 'loader.js'), 'utf8')}\nwindow.tazzleBuild = 'next';\n`);
-    execFileSync(process.execPath, [join(dirname(fileURLToPath(import.meta.url)), '../../app/web/MakeServiceWorker.mjs'), folder,
-                                    join(dirname(fileURLToPath(import.meta.url)), '../../app/web/sw.js'), ...names]);
+    // The new build: its loader says which it is.
+    writeFileSync(join(staging, 'loader.js'), `${readFileSync(join(staging, 'loader.js'), 'utf8')}\nwindow.tazzleBuild = 'next';\n`);
+    makeSite();
     // The browser's own look for a new build of the worker, as it makes one now and then; the
     // new build then installs behind the page in use, which plays on with the old one.
     const found = await page.evaluate(async () => {
@@ -322,6 +330,7 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
     own.stop();
     rmSync(profile, { recursive: true, force: true });
     rmSync(folder, { recursive: true, force: true });
+    rmSync(staging, { recursive: true, force: true });
   }
 }
 
@@ -336,8 +345,8 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
     await page.goto(base);
     const state = await started(page);
     await page.waitForTimeout(1000);
-    const sheets = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.slice(e.name.lastIndexOf('/') + 1))
-      .filter((n) => n.startsWith('sheet-')));
+    const sheets = (await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.slice(e.name.lastIndexOf('/') + 1))))
+      .map(plainName).filter((n) => n.startsWith('sheet-'));
     check(!state.failed && sheets[0] === 'sheet-0-1600.webp',
           `a 360 x 800 phone at 2 loads the sheet drawn for 1600 pixels (${sheets.join(', ')})`);
     await page.screenshot({ path: join(outDir, 'web-installed-360x800.png') });

@@ -6,7 +6,7 @@
 //     node tests/web/measure.mjs SITE_DIR [SECONDS_OF_BOT_PLAY] [SEED]
 import { get } from 'node:http';
 import { resolve } from 'node:path';
-import { firstTapTaken, openBrowser, started } from './page.mjs';
+import { firstTapTaken, openBrowser, servedNames, started } from './page.mjs';
 
 const site = resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 60);
@@ -15,9 +15,10 @@ const port = Number(process.env.TAZZLE_WEB_TEST_PORT || 8797);
 const base = `http://127.0.0.1:${port}/`;
 const { server, browser } = await openBrowser(site, port);
 
+const names = servedNames(site);
 function served(name) {
   return new Promise((done, failed) => {
-    get(base + name, { headers: { 'Accept-Encoding': 'gzip' } }, (response) => {
+    get(base + (names[name] || name), { headers: { 'Accept-Encoding': 'gzip' } }, (response) => {
       let bytes = 0;
       response.on('data', (chunk) => { bytes += chunk.length; });
       response.on('end', () => done(bytes));

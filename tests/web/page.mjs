@@ -1,10 +1,21 @@
 // What the browser tests share: the page server, Debian's chromium, and the page's own view of
 // itself (where a control or a board point is, what a label says), in CSS pixels.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+
+// A file's name as the build made it, without the hash of its content it is served under
+// (`tazzle.3f9a0c1e2b4d5e6f.wasm` is `tazzle.wasm`).
+export const plainName = (name) => name.replace(/\.[0-9a-f]{8,64}(\.[a-z0-9]+)$/, '$1');
+
+// The names the site serves its files under, from the table the build wrote into its page.
+export function servedNames(site) {
+  const page = readFileSync(join(site, 'index.html'), 'utf8');
+  const table = /window\.tazzleFiles = (\{[^}]*\})/.exec(page);
+  return table ? JSON.parse(table[1]) : {};
+}
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
@@ -235,7 +246,7 @@ export async function firstVisitOverSlow4g(browser, url) {
       if (end !== undefined && end <= state.firstFrameMs) {
         before += a.bytes;
         lastByteMs = Math.max(lastByteMs, end);
-        parts.push(`${a.url.slice(origin.length + 1).split('?')[0] || 'index.html'} ${(a.bytes / 1024).toFixed(0)} KB`);
+        parts.push(`${plainName(a.url.slice(origin.length + 1).split('?')[0]) || 'index.html'} ${(a.bytes / 1024).toFixed(0)} KB`);
       }
     }
     return { failed: state.failed, firstFrameMs: state.firstFrameMs, tapMs, before, all, lastByteMs, parts };
