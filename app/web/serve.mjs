@@ -2,12 +2,14 @@
 //
 //     node app/web/serve.mjs DIR [PORT]        (DIR defaults to ., PORT to 8765)
 //
+// TAZZLE_SERVE_LOG=FILE adds every request to FILE as it comes.
+//
 // Only regular files directly inside DIR are served, by their plain names, and only when their
 // real path (every symlink followed) lies inside DIR's real path: the page needs no more, and a
 // link out of the folder must not hand out what it points at. Everything else is not found.
 // Files are streamed from disk, so what the server holds stays small however much is asked of it.
 import { createServer } from 'node:http';
-import { constants, realpathSync, statSync } from 'node:fs';
+import { appendFileSync, constants, realpathSync, statSync } from 'node:fs';
 import { open, realpath, stat } from 'node:fs/promises';
 import { finished } from 'node:stream';
 import { createGzip, gzipSync } from 'node:zlib';
@@ -215,7 +217,12 @@ async function serve(request, response) {
   }
 }
 
+// With TAZZLE_SERVE_LOG naming a file, each request's method and target are added to it, a
+// JSON line each (a test counts what reached the server).
+const requestLog = process.env.TAZZLE_SERVE_LOG || '';
+
 const server = createServer((request, response) => {
+  if (requestLog) appendFileSync(requestLog, `${JSON.stringify([request.method, request.url])}\n`);
   serve(request, response).catch(() => {
     if (!response.headersSent) reply(response, 500, 'error');
     else response.destroy();

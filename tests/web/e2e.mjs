@@ -27,7 +27,11 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-const { server, browser } = await openBrowser(site, port);
+// Every request that reaches the server, to see which never do.
+const requestLog = join(mkdtempSync(join(tmpdir(), 'tazzle-requests-')), 'requests.log');
+writeFileSync(requestLog, '');
+const requestsSoFar = () => readFileSync(requestLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)[1]);
+const { server, browser } = await openBrowser(site, port, requestLog);
 
 // ---- a player's first minutes, a reload, and a second tab ------------------------------------
 
@@ -245,6 +249,7 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
     page.on('response', (response) => {
       if (response.url().startsWith(base) && !response.fromServiceWorker()) fromNetwork.push(response.url());
     });
+    const before = requestsSoFar().length;
     for (const offline of [false, true]) {
       await context.setOffline(offline);
       await page.reload();
@@ -254,6 +259,10 @@ for (const [skin, saved] of [[0, null], [1, { ints: { TipStatus: 3, SelectedSkin
             `reloaded ${offline ? 'offline' : 'online'}: the first frame from the kept files within 0.5 s (${again.failed || `${again.firstFrameMs.toFixed(0)} ms`}, controlled: ${controlled})`);
     }
     check(fromNetwork.length === 0, `and none of the site's files came from the network (${fromNetwork.join(', ')})`);
+    // The server's own count: on the reload online only what is never kept (the page's worker
+    // looking for a new build of itself) may reach it.
+    const reached = requestsSoFar().slice(before).filter((target) => !/^\/sw\.js(\?|$)/.test(target));
+    check(reached.length === 0, `and the server saw no request for them (${reached.join(', ')})`);
 
     // Still offline: a game played there is kept, and offered back by the next offline start.
     if (await waitFor(page, 'CollectButton', 3000)) await tap(page, 'CollectButton');

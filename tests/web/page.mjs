@@ -29,9 +29,11 @@ export function findChromium() {
 }
 
 // Serves `site` on 127.0.0.1:port until `stop` is called.
-export async function serve(site, port) {
+// With `log`, the server adds every request it gets to that file, a JSON line each.
+export async function serve(site, port, log = '') {
+  const env = log ? { ...process.env, TAZZLE_SERVE_LOG: log } : process.env;
   const server = spawn(process.execPath, [resolve(dirname(fileURLToPath(import.meta.url)), '../../app/web/serve.mjs'),
-                                          site, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+                                          site, String(port)], { stdio: ['ignore', 'pipe', 'inherit'], env });
   await new Promise((ready, failed) => {
     server.stdout.once('data', ready);
     server.once('exit', (code) => failed(new Error(`the page server stopped (${code})`)));
@@ -70,8 +72,8 @@ export function launchProfile(userDataDir, device = phone) {
 
 // The page served on `port` and the browser, or, where the browser cannot start, the one line
 // that says so and the end of the run.
-export async function openBrowser(site, port) {
-  const server = await serve(site, port);
+export async function openBrowser(site, port, log = '') {
+  const server = await serve(site, port, log);
   const { browser, why } = await launch();
   if (!browser) {
     console.log(`skipped: the browser cannot start here (${why})`);
