@@ -102,7 +102,7 @@ void BM_SkinSheetPaint(benchmark::State& state) {
     int skin = 0;
     for (auto _ : state) {
         engine::Atlas sheet = content::SkinSheet(skin, scale);
-        benchmark::DoNotOptimize(sheet.rgba.data());
+        benchmark::DoNotOptimize(sheet.premultiplied.get());
         skin = 1 - skin;
     }
 }

@@ -4,6 +4,6 @@
 
 namespace content {
 
-engine::Atlas SkinSheet(int skinIndex, const ArtScale& scale) { return BuildArtAtlas(Skin(skinIndex), scale); }
+engine::Atlas SkinSheet(int skinIndex, const ArtScale& scale) { return BuildArtSheet(Skin(skinIndex), scale); }
 
 }  // namespace content

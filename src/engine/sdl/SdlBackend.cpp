@@ -783,11 +783,13 @@ void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
     impl_->backdrop.Invalidate();
     impl_->sprites.ForgetSheet(id);
     const std::uint64_t needed = static_cast<std::uint64_t>(std::max(atlas.width, 0)) *
-                                 static_cast<std::uint64_t>(std::max(atlas.height, 0)) * 4u;
+                                 static_cast<std::uint64_t>(std::max(atlas.height, 0));
+    const std::uint64_t given =
+        atlas.premultiplied != nullptr ? atlas.premultiplied->Size() : atlas.rgba.size() / 4u;
     if (atlas.width <= 0 || atlas.height <= 0 || atlas.width > kMaxSurfaceSide || atlas.height > kMaxSurfaceSide ||
-        atlas.rgba.size() < needed) {
-        std::fprintf(stderr, "tazzle: texture %d not uploaded: %dx%d sheet with %zu bytes of pixels\n", id,
-                     atlas.width, atlas.height, atlas.rgba.size());
+        given < needed) {
+        std::fprintf(stderr, "tazzle: texture %d not uploaded: %dx%d sheet with %llu pixels\n", id, atlas.width,
+                     atlas.height, static_cast<unsigned long long>(given));
         return;
     }
     impl_->sprites.SetSheet(id, atlas);
