@@ -334,6 +334,7 @@ struct SdlBackend::Impl {
     bool presented = false;
     bool gpuSurface = false;  // the window system's surface is a texture SDL draws for us
     SdlStats counts;
+    bool soundLeftOpen = false;
 
     explicit Impl(const SdlOptions& o) : options(o) {}
 
@@ -341,7 +342,13 @@ struct SdlBackend::Impl {
         text.reset();
         if (window != nullptr) SDL_DestroyWindow(window);
         audio.reset();
-        if (sdlStarted) SDL_Quit();
+        if (!sdlStarted) return;
+        // SDL_Quit would close the sound device left open, and wait for it.
+        if (soundLeftOpen) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        } else {
+            SDL_Quit();
+        }
     }
 
     // Bounds for every command at `s` output pixels per surface pixel, from the origin.
@@ -764,6 +771,12 @@ SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlBackend::~SdlBackend() {
     impl_.reset();
     g_backendAlive = false;
+}
+
+void SdlBackend::EndWithProcess() {
+    if (impl_->audio == nullptr || !impl_->audio->IsOpen()) return;
+    impl_->audio->LeaveForProcessEnd();
+    impl_->soundLeftOpen = true;
 }
 
 int SdlBackend::ScreenWidth() const { return impl_->options.width; }

@@ -68,6 +68,11 @@ public:
 
     SdlStats Stats() const;
 
+    // The quit of the process: the sound stops now, and the audio device is left for the
+    // process's end to close instead of being drained (see SdlAudio::LeaveForProcessEnd).
+    // Everything the game keeps must be written before.
+    void EndWithProcess();
+
     struct Impl;
 
 private:
