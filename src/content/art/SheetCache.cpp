@@ -31,6 +31,8 @@ constexpr auto kAbandonedAfter = std::chrono::minutes(10);
 // What a quit gives a write in progress to notice it is given up.
 constexpr auto kStopWait = std::chrono::milliseconds(3);
 
+std::atomic<int> g_read{0}, g_painted{0}, g_written{0};
+
 bool IsSheetName(const std::string& name) {
     return name.starts_with("sheet-") && name.ends_with(".tzsheet");
 }
@@ -129,6 +131,7 @@ private:
         if (ec) {
             why = "cannot make " + job.folder.string() + ": " + ec.message();
         } else if (WriteSheetFile(job.folder / job.file, job.key, job.sheet, cancel_, why)) {
+            ++g_written;
             Prune(job.folder);
             return;
         }
@@ -191,7 +194,10 @@ std::uint64_t SheetKey(int skinIndex, const ArtScale& scale, const ArtSheetPlan&
 engine::Atlas KeptOrPaintedSheet(int skinIndex, const ArtScale& scale) {
     const ArtSheetPlan plan(Skin(skinIndex), scale);
     const fs::path folder = TheKeeper().Folder();
-    if (folder.empty()) return plan.Paint();
+    if (folder.empty()) {
+        ++g_painted;
+        return plan.Paint();
+    }
 
     const std::uint64_t key = SheetKey(skinIndex, scale, plan);
     const std::string file = SheetFileName(skinIndex, scale);
@@ -200,15 +206,19 @@ engine::Atlas KeptOrPaintedSheet(int skinIndex, const ArtScale& scale) {
     const SheetRead read = ReadSheetFile(folder / file, key, limits, kept);
     if (read.status == SheetReadStatus::Read && kept.width == plan.Width() && kept.height == plan.Height() &&
         SameRegions(kept.regions, plan.Regions())) {
+        ++g_read;
         return kept;
     }
     if (read.status == SheetReadStatus::Damaged) {
         engine::LogWarning("the kept art " + (folder / file).string() + " is drawn again: " + read.why);
     }
     engine::Atlas painted = plan.Paint();
+    ++g_painted;
     TheKeeper().Hand(Keeper::Job{folder, file, key, painted});
     return painted;
 }
+
+SheetCounts KeptSheetCounts() { return SheetCounts{g_read, g_painted, g_written}; }
 
 void StopKeepingSheets() { TheKeeper().Stop(); }
 

@@ -34,6 +34,14 @@ void StopKeepingSheets();
 // is left. For tests and tools.
 bool WaitForKeptSheets(double seconds);
 
+// What this process has done so far: sheets read from the folder, painted, and written there.
+struct SheetCounts {
+    int read = 0;
+    int painted = 0;
+    int written = 0;
+};
+SheetCounts KeptSheetCounts();
+
 // The file, inside the folder, that keeps skin `skinIndex` at `scale`; and the key a file
 // must carry to be taken for it.
 std::string SheetFileName(int skinIndex, const ArtScale& scale);
