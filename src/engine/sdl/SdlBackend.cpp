@@ -16,6 +16,7 @@
 #include "engine/sdl/Backdrop.h"
 #include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/HelperThread.h"
+#include "engine/sdl/MemoryTrim.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
@@ -328,6 +329,7 @@ struct SdlBackend::Impl {
     // Big repairs, shared: parts of tile rows the helper may compose, and those only this
     // thread may (they draw text or sprites straight from a sheet, which share scratch space).
     sdl::HelperThread helper;
+    sdl::MemoryTrim trim;
     std::vector<sdl::PixelRect> sharedParts;
     std::vector<sdl::PixelRect> ownParts;
     bool sharedLast = false;  // the last drawn frame shared its repair
@@ -813,6 +815,7 @@ void SdlBackend::Present(const DrawList& list) {
     auto endFrame = [&m](bool atRest) {
         m.text->EndFrame();  // the caches age on every frame, so they stay bounded
         m.sprites.EndFrame(atRest);
+        m.trim.EndFrame(atRest);
     };
     if (m.window == nullptr || !m.FitViewport()) {
         endFrame(false);
@@ -910,12 +913,16 @@ SdlStats SdlBackend::Stats() const {
     stats.openFonts = impl_->text->OpenFontCount();
     stats.cachedSounds = impl_->audio->CachedClipCount();
     stats.cachedSprites = impl_->sprites.Count();
+    stats.spriteBytes = impl_->sprites.PictureBytes();
+    stats.halvingBytes = impl_->sprites.HalvingBytes();
+    stats.textBytes = impl_->text->LineBytes();
     stats.fullRedraws = impl_->counts.fullRedraws;
     stats.partialRedraws = impl_->counts.partialRedraws;
     stats.skippedFrames = impl_->counts.skippedFrames;
     stats.sharedRedraws = impl_->counts.sharedRedraws;
     stats.helperParts = impl_->helper.JobsRun();
     stats.helperCpuSeconds = impl_->helper.CpuSeconds();
+    stats.memoryTrims = impl_->trim.Trims();
     return stats;
 }
 

@@ -111,6 +111,16 @@ void SpriteResampler::SetSheet(int sheet, const Atlas& atlas) {
 
 void SpriteResampler::ForgetSheet(int sheet) { sheets_.erase(sheet); }
 
+std::size_t SpriteResampler::HalvingBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, sheet] : sheets_) {
+        for (const auto& [region, levels] : sheet.mips) {
+            for (const MipLevel& level : levels) bytes += level.owned.capacity() * sizeof(std::uint32_t);
+        }
+    }
+    return bytes;
+}
+
 bool SpriteResampler::OutputSize(const SpriteKey& key, int& width, int& height) {
     width = 0;
     height = 0;

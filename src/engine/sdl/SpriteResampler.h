@@ -126,6 +126,9 @@ public:
         return it == sheets_.end() ? nullptr : it->second.texels->Data();
     }
 
+    // What the halvings made so far hold, over every sheet.
+    std::size_t HalvingBytes() const;
+
     // The size of the picture Render makes for `key`: the drawn size, or the bounding box of
     // the turned sprite. False for sizes no screen needs.
     static bool OutputSize(const SpriteKey& key, int& width, int& height);
