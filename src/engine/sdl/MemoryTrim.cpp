@@ -49,11 +49,15 @@ void MemoryTrim::Run() {
         if (stopping_) return;
         wanted_ = false;
         lock.unlock();
+        bool trimmed = false;
 #if defined(__GLIBC__)
-        malloc_trim(0);
+        if (mallinfo2().fordblks > kFreeBytesKept) {
+            malloc_trim(0);
+            trimmed = true;
+        }
 #endif
         lock.lock();
-        ++trims_;
+        if (trimmed) ++trims_;
     }
 }
 
