@@ -23,6 +23,7 @@
 #include "Replay.h"
 #include "ReplayRecorder.h"
 #include "content/GameScene.h"
+#include "content/art/SheetCache.h"
 #include "game/game/GameSave.h"
 #include "engine/DesktopPlatform.h"
 #include "engine/Engine.h"
@@ -329,6 +330,7 @@ int RunGame(const Options& options) {
         scripted.Attach(e);
         frameClock.Attach(e);
         recorder.Attach(e);
+        content::KeepSheetsIn(options.cacheDir.empty() ? DefaultCacheDir() : options.cacheDir);
         content::InstallArt(e);
         e.SetSceneBuilder(content::BuildGameScene);
         e.LoadScene();
@@ -400,6 +402,10 @@ int RunGame(const Options& options) {
             exitCode = 1;
         }
         e.Quit();
+        // The art being kept for the next start is not worth a wait at the quit, nor is the
+        // sound device's draining: everything the game keeps is written by now.
+        content::StopKeepingSheets();
+        if (auto* window = dynamic_cast<engine::SdlBackend*>(device.get())) window->EndWithProcess();
         if (recording) RemoveCrashReport();
         if (!shot) return 1;
         if (!options.record.empty()) {

@@ -27,6 +27,8 @@ Tazzle, a hexagon merge puzzle. Drag the piece up into the board; tap it to turn
   --data-dir DIR       keep the saved game and settings in DIR (default: )" +
            DefaultDataDir() + R"();
                        one copy of the game at a time: another exits with code 3
+  --cache-dir DIR      keep the art drawn for this screen in DIR, to start faster next time
+                       (default: $XDG_CACHE_HOME/tazzle or ~/.cache/tazzle); safe to delete
   --seed N             seed the random numbers, so a run can be repeated exactly
   --window WxH         size of the game surface in pixels (default 540x960)
   --headless           run without a window (fixed 1/60 s frames, as fast as possible)
@@ -118,6 +120,16 @@ std::string DefaultDataDir() {
     return ".tazzle";
 }
 
+std::string DefaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg) + "/tazzle";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return std::string(home) + "/.cache/tazzle";
+    }
+    return "";
+}
+
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     bool gamesGiven = false;
     // What a replay takes from its file may not be given again.
@@ -172,6 +184,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.dataDir = v;
+        } else if (arg == "--cache-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--cache-dir needs a folder";
+                return false;
+            }
+            out.cacheDir = v;
         } else if (arg == "--script") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -15,6 +15,7 @@ struct Options {
     bool headless = false;
     bool dev = false;
     std::string dataDir;  // empty: the user's data folder
+    std::string cacheDir;  // empty: the user's cache folder
     std::string script;
     std::string screenshot;
     std::optional<std::uint64_t> seed;
@@ -46,5 +47,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
 std::string HelpText();
 // $XDG_DATA_HOME/tazzle, or ~/.local/share/tazzle.
 std::string DefaultDataDir();
+// $XDG_CACHE_HOME/tazzle, or ~/.cache/tazzle when that is unset or not absolute; empty
+// without a home.
+std::string DefaultCacheDir();
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,13 +161,20 @@ bool RunProcess(const std::vector<std::string>& args, double& cpuMs, double& fir
 
 // The time reported is the whole process, to its end; `first_frame_ms` is what a player waits
 // for, from the start of the process to its first frame on screen, and `exit_ms` what a quit
-// waits for, from that frame (the last one here) to the end of the process.
-void ColdStart(benchmark::State& state, const std::vector<std::string>& args) {
+// waits for, from that frame (the last one here) to the end of the process. `beforeEach` runs
+// untimed before every run.
+void ColdStart(benchmark::State& state, const std::vector<std::string>& args,
+               const std::function<void()>& beforeEach = {}) {
     UseOffscreenDriver();
     double cpuMs = 0.0;
     double firstFrameMs = 0.0;
     double exitMs = 0.0;
     for (auto _ : state) {
+        if (beforeEach) {
+            state.PauseTiming();
+            beforeEach();
+            state.ResumeTiming();
+        }
         if (!RunProcess(args, cpuMs, firstFrameMs, exitMs)) {
             state.SkipWithError(("could not run " + args[0] + " to its first frame").c_str());
             return;
@@ -182,14 +190,50 @@ std::string WindowSize(const benchmark::State& state) {
     return std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
 }
 
+std::filesystem::path BenchFolder(const std::string& name) { return std::filesystem::temp_directory_path() / name; }
+
+bool HoldsSheet(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".tzsheet") return true;
+    }
+    return false;
+}
+
 // `tazzle --frames 1` on a fresh data folder: the window opens, the first frame is drawn and
-// the game quits cleanly (and saves). Each size runs beside the bare window of that size, so
-// the pair shares the machine's load of the moment.
-void BM_ColdStartToFirstDrawnFrame(benchmark::State& state) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "tazzle-bench-cold-start").string();
+// the game quits cleanly (and saves). With an empty cache folder every run paints the art (a
+// fresh folder each run); with a warm one it reads what a run before it kept. Each size runs
+// beside the bare window of that size, so they share the machine's load of the moment.
+void BM_ColdStartEmptyCache(benchmark::State& state) {
+    const std::filesystem::path dir = BenchFolder("tazzle-bench-cold-start");
+    const std::filesystem::path cache = BenchFolder("tazzle-bench-cold-cache-empty");
     std::filesystem::remove_all(dir);
-    ColdStart(state, {TAZZLE_BINARY, "--data-dir", dir, "--frames", "1", "--seed", "1", "--window", WindowSize(state)});
+    ColdStart(state,
+              {TAZZLE_BINARY, "--data-dir", dir.string(), "--cache-dir", cache.string(), "--frames", "1", "--seed", "1",
+               "--window", WindowSize(state)},
+              [&] { std::filesystem::remove_all(cache); });
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(cache);
+}
+
+void BM_ColdStartWarmCache(benchmark::State& state) {
+    const std::filesystem::path dir = BenchFolder("tazzle-bench-cold-start");
+    const std::filesystem::path cache = BenchFolder("tazzle-bench-cold-cache-warm");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(cache);
+    // A run long enough for the art it drew to be kept: a quit gives up a write in progress.
+    double unused = 0.0, alsoUnused = 0.0, stillUnused = 0.0;
+    const std::vector<std::string> fill = {TAZZLE_BINARY, "--data-dir", dir.string(), "--cache-dir", cache.string(),
+                                           "--frames", "180", "--seed", "1", "--window", WindowSize(state)};
+    if (!RunProcess(fill, unused, alsoUnused, stillUnused) || !HoldsSheet(cache)) {
+        state.SkipWithError("the cache could not be filled");
+        return;
+    }
+    std::filesystem::remove_all(dir);
+    ColdStart(state, {TAZZLE_BINARY, "--data-dir", dir.string(), "--cache-dir", cache.string(), "--frames", "1", "--seed",
+                      "1", "--window", WindowSize(state)});
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(cache);
 }
 
 void BM_ColdBareSdlWindowFirstFrame(benchmark::State& state) {
@@ -199,11 +243,14 @@ void BM_ColdBareSdlWindowFirstFrame(benchmark::State& state) {
 void ColdSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 }
-BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({540, 960});
+BENCHMARK(BM_ColdStartEmptyCache)->Apply(ColdSizes)->Args({540, 960});
+BENCHMARK(BM_ColdStartWarmCache)->Apply(ColdSizes)->Args({540, 960});
 BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({540, 960});
-BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({1080, 1920});
+BENCHMARK(BM_ColdStartEmptyCache)->Apply(ColdSizes)->Args({1080, 1920});
+BENCHMARK(BM_ColdStartWarmCache)->Apply(ColdSizes)->Args({1080, 1920});
 BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({1080, 1920});
-BENCHMARK(BM_ColdStartToFirstDrawnFrame)->Apply(ColdSizes)->Args({1440, 3120});
+BENCHMARK(BM_ColdStartEmptyCache)->Apply(ColdSizes)->Args({1440, 3120});
+BENCHMARK(BM_ColdStartWarmCache)->Apply(ColdSizes)->Args({1440, 3120});
 BENCHMARK(BM_ColdBareSdlWindowFirstFrame)->Apply(ColdSizes)->Args({1440, 3120});
 
 }  // namespace

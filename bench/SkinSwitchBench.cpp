@@ -4,6 +4,8 @@
 // for drawing and draws the whole screen anew from it, all in the frame of the press.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "OffscreenSdl.h"
 #include "content/GameScene.h"
 #include "content/Layout.h"
+#include "content/art/SheetCache.h"
 #include "content/art/SkinSheet.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
@@ -102,10 +105,37 @@ void BM_SkinSheetPaint(benchmark::State& state) {
     int skin = 0;
     for (auto _ : state) {
         engine::Atlas sheet = content::SkinSheet(skin, scale);
-        benchmark::DoNotOptimize(sheet.rgba.data());
+        benchmark::DoNotOptimize(sheet.premultiplied.get());
         skin = 1 - skin;
     }
 }
 BENCHMARK(BM_SkinSheetPaint)->Args({540, 960})->Args({1080, 1920})->Args({1125, 2436})->Unit(benchmark::kMillisecond);
+
+// The same sheets read back from a cache folder a run before filled: what a start or a switch
+// with a warm cache costs instead of the painting.
+void BM_SkinSheetKept(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    engine::Canvas reference;
+    const content::ArtScale scale{content::WorldPixelsPerUnit(height), reference.ScaleFactor(width, height)};
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tazzle-bench-kept-sheets";
+    std::filesystem::remove_all(folder);
+    content::KeepSheetsIn(folder.string());
+    for (int skin = 0; skin < 2; ++skin) content::SkinSheet(skin, scale);
+    if (!content::WaitForKeptSheets(30.0)) state.SkipWithError("the sheets were not kept");
+    const int read = content::KeptSheetCounts().read;
+    int skin = 0;
+    for (auto _ : state) {
+        engine::Atlas sheet = content::SkinSheet(skin, scale);
+        benchmark::DoNotOptimize(sheet.premultiplied.get());
+        skin = 1 - skin;
+    }
+    if (content::KeptSheetCounts().read - read != static_cast<int>(state.iterations())) {
+        state.SkipWithError("a sheet was painted, not read");
+    }
+    content::KeepSheetsIn("");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SkinSheetKept)->Args({540, 960})->Args({1080, 1920})->Args({1440, 3120})->Unit(benchmark::kMillisecond);
 
 }  // namespace

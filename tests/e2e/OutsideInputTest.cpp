@@ -91,6 +91,7 @@ TEST_F(OutsideInput, OnlyRegularFilesOfASaneSizeAreReadAndNothingBlocks) {
         {{"--replay", "pipeprefs.replay"}, "pipeprefs.replay.prefs.json is not a regular file"},
         {{"--replay", "folder.replay"}, "folder.replay.prefs.json is a folder"},
         {{"--screenshot", ""}, "--screenshot needs a file"},
+        {{"--cache-dir", ""}, "--cache-dir needs a folder"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--headless"};

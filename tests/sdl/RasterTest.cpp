@@ -413,27 +413,37 @@ TEST(SpriteResampler, ACopyAtItsOwnSizeIsTheRegionPremultiplied) {
     EXPECT_EQ(out[3], Premultiplied(120, 120, 200, 128));
 }
 
-// A skin switch forgets the sheet and sets the other skin's, of the same size: its texels go
-// where the old ones were, so the switch's frame faults in no fresh memory for them, and what
-// is drawn is the new sheet's.
-TEST(SpriteResampler, ASheetSetInPlaceOfOneOfItsSizeTakesItsMemory) {
+// A sheet drawn premultiplied (the game's own, as cairo paints it) is drawn from where it lies:
+// no copy, no conversion, and a sheet set in its place (a skin switch) is the one drawn.
+TEST(SpriteResampler, APremultipliedSheetIsDrawnFromWhereItLies) {
+    auto sheetOf = [](std::uint32_t texel) {
+        engine::Atlas atlas;
+        atlas.width = 64;
+        atlas.height = 64;
+        std::shared_ptr<engine::PixelBuffer> texels = engine::PixelBuffer::Zeroed(64 * 64);
+        std::fill(texels->Data(), texels->Data() + texels->Size(), texel);
+        atlas.premultiplied = std::move(texels);
+        return atlas;
+    };
     SpriteResampler resampler;
-    resampler.SetSheet(1, Sheet(64, 64, [](int, int) { return std::array<int, 4>{255, 0, 0, 255}; }));
-    const std::uint32_t* day = resampler.Texels(1);
-    ASSERT_NE(day, nullptr);
-    resampler.ForgetSheet(1);  // as the backend does before it sets the new one
-    EXPECT_FALSE(resampler.HasSheet(1));
-    // Memory the frame asks for meanwhile (the new sheet's own pixels, for one) does not take it.
-    std::vector<std::uint32_t> meanwhile(64 * 64, 1u);
-    resampler.SetSheet(1, Sheet(64, 64, [](int, int) { return std::array<int, 4>{0, 0, 255, 255}; }));
-    EXPECT_EQ(resampler.Texels(1), day);
-    EXPECT_NE(meanwhile.data(), day);
+    const engine::Atlas day = sheetOf(0x80800000u);  // half-transparent red
+    resampler.SetSheet(1, day);
+    EXPECT_EQ(resampler.Texels(1), day.premultiplied->Data());
     std::vector<std::uint32_t> out;
     int w = 0, h = 0;
     ASSERT_TRUE(resampler.Render(SpriteKey{1, 0, 0, 64, 64, 64, 64, 0.0f, false}, out, w, h));
-    EXPECT_EQ(out[0], Premultiplied(0, 0, 255, 255));
-    EXPECT_EQ(out.back(), Premultiplied(0, 0, 255, 255));
-    // A sheet that cannot be taken leaves none behind, and nothing held for the next.
+    EXPECT_EQ(out[0], 0x80800000u);
+    const engine::Atlas night = sheetOf(0xFF0000FFu);
+    resampler.SetSheet(1, night);
+    EXPECT_EQ(resampler.Texels(1), night.premultiplied->Data());
+    ASSERT_TRUE(resampler.Render(SpriteKey{1, 0, 0, 64, 64, 64, 64, 0.0f, false}, out, w, h));
+    EXPECT_EQ(out.back(), 0xFF0000FFu);
+    // Fewer texels than the size says, or none at all: nothing is kept.
+    engine::Atlas tooSmall = sheetOf(0xFF0000FFu);
+    tooSmall.height = 65;
+    resampler.SetSheet(1, tooSmall);
+    EXPECT_EQ(resampler.Texels(1), nullptr);
+    resampler.SetSheet(1, night);
     resampler.SetSheet(1, engine::Atlas{});
     EXPECT_EQ(resampler.Texels(1), nullptr);
 }

@@ -268,3 +268,33 @@ TEST_F(AudioTest, ABufferAtAFreedBuffersAddressIsConvertedAfresh) {
     Tick();
     EXPECT_EQ(backend->Stats().cachedSounds, 1u);
 }
+
+// The quit of the process: every sound stops at once and the device is left for the process's
+// end, so the backend goes without sleeping out the device's buffers (closing the device takes
+// some 50 ms here). Another backend later in the same process takes the device over and plays.
+TEST_F(AudioTest, AQuitLeavesTheDeviceOpenAndTheNextBackendPlaysOnIt) {
+    engine::AudioOut& audio = backend->Audio();
+    const int voice = audio.Play(Tone(5.0), 1.0f, true);
+    ASSERT_GT(voice, 0);
+    backend->EndWithProcess();
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    const auto started = std::chrono::steady_clock::now();
+    backend.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));
+
+    std::string error;
+    backend = tools::CreateOffscreenSdl(kWidth, kHeight, error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(backend->Stats().audioOpen);
+    engine::AudioOut& again = backend->Audio();
+    const int next = again.Play(Tone(0.5), 1.0f, false);
+    ASSERT_GT(next, 0);
+    EXPECT_TRUE(again.IsPlaying(next));
+    // The device plays: a short sound ends by itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (again.IsPlaying(next) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Tick();
+    }
+    EXPECT_FALSE(again.IsPlaying(next)) << "the sound never played through";
+}

@@ -384,6 +384,35 @@ TEST_F(StyledTextTest, KeptFontsStayWithinTheirNumberClosingTheOldestFirst) {
     EXPECT_EQ(renderer.OpenFontCount(), TextRenderer::kMaxOpenFonts + 1);
 }
 
+// Lines are bounded by their pixels too: a burst of big lines is cut back to the budget once
+// its frame is over, the ones drawn longest ago first, while a frame's own lines all stay
+// until it ends; and what is kept to be set in again stays within its own budget.
+TEST_F(StyledTextTest, KeptLinesStayWithinTheirBytesDroppingTheOldestFirst) {
+    using engine::sdl::TextRenderer;
+    const DrawText recurring = Label("Best", 0, 0, 2000, 400, 300);
+    renderer.Bounds(recurring, 1.0f);
+    renderer.EndFrame();
+    std::size_t most = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        renderer.Bounds(recurring, 1.0f);
+        // Four big new lines a frame, each some 1.5 MB.
+        for (int i = 0; i < 4; ++i) {
+            renderer.Bounds(Label(std::to_string(100000 + frame * 4 + i), 0, 0, 3000, 400, 300), 1.0f);
+        }
+        const std::size_t lines = renderer.CachedLineCount();
+        renderer.EndFrame();
+        most = std::max(most, renderer.LineBytes());
+        EXPECT_LE(renderer.LineBytes(), TextRenderer::kMaxLineBytes + TextRenderer::kMaxSpareBytes) << "frame " << frame;
+        EXPECT_LE(renderer.CachedLineCount(), lines);
+    }
+    EXPECT_GT(most, TextRenderer::kMaxLineBytes / 2) << "the lines were big enough to reach the budget";
+    // The line drawn on every frame was never the one to go: it is set again without a font
+    // or a picture being made (its bounds come straight from the kept line).
+    const std::size_t linesBefore = renderer.CachedLineCount();
+    renderer.Bounds(recurring, 1.0f);
+    EXPECT_EQ(renderer.CachedLineCount(), linesBefore);
+}
+
 // A new line is set in the memory of one forgotten lately; nothing of the old one may show.
 TEST_F(StyledTextTest, ALineSetWhereAForgottenOneWasIsTheLineAlone) {
     using engine::sdl::TextRenderer;

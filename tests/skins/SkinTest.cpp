@@ -489,8 +489,8 @@ TEST(Skins, EveryScreenAndPopupFollowsASwitchWhateverWasShownBefore) {
 Color FaceBeside(GameRun& run, const engine::Sprite* s) {
     const engine::Atlas& sheet = run.backend().textures.at(s->texture);
     const engine::AtlasRegion& r = s->region;
-    const std::size_t i = (static_cast<std::size_t>(r.y + r.h / 2) * sheet.width + (r.x + r.w / 5)) * 4;
-    return {sheet.rgba[i] / 255.0f, sheet.rgba[i + 1] / 255.0f, sheet.rgba[i + 2] / 255.0f};
+    const auto t = sheet.TexelRgba(r.x + r.w / 5, r.y + r.h / 2);
+    return {t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f};
 }
 
 float Distance(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
@@ -561,12 +561,8 @@ TEST(Skins, ATileDealtAfterASwitchShowsTheNewSkinsFace) {
     // The sheet behind every sprite is the night one.
     const engine::Sprite* panel = run.engine().GetSprite("ui_panel");
     const engine::Atlas& sheet = run.backend().textures.at(panel->texture);
-    const std::size_t c = (static_cast<std::size_t>(panel->region.y + panel->region.h / 2) * sheet.width +
-                           (panel->region.x + panel->region.w / 2)) *
-                          4;
-    EXPECT_LT(Distance({sheet.rgba[c] / 255.0f, sheet.rgba[c + 1] / 255.0f, sheet.rgba[c + 2] / 255.0f},
-                       content::Skin(1).panel),
-              0.05f);
+    const auto c = sheet.TexelRgba(panel->region.x + panel->region.w / 2, panel->region.y + panel->region.h / 2);
+    EXPECT_LT(Distance({c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f}, content::Skin(1).panel), 0.05f);
 }
 
 // ---- switches in the middle of things ------------------------------------------------------------

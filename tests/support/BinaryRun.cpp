@@ -17,6 +17,13 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+// The art a run of the game keeps goes to a folder of the tests', never the real ~/.cache,
+// unless a test names one itself: set for the whole test process, so that every way a test
+// starts the game inherits it.
+const bool kTestCacheFolder = [] {
+    return setenv("XDG_CACHE_HOME", (fs::temp_directory_path() / "tazzle-tests-cache").c_str(), 0) == 0;
+}();
+
 std::string BinaryResult::LineStartingWith(const std::string& prefix) const {
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

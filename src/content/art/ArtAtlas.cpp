@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <system_error>
@@ -198,8 +200,10 @@ void BleedEdgeColours(std::uint8_t* sheet, int sheetWidth, const Placed& p, cons
 }
 
 // Paints one sprite straight into its rectangle of the sheet (cairo ARGB32 rows are exactly
-// width * 4 bytes, so a sub-rectangle is a valid image of its own) and finishes it there.
-void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vector<std::uint8_t>& visible,
+// width * 4 bytes, so a sub-rectangle is a valid image of its own). cairo's own pixels are
+// premultiplied native-endian 0xAARRGGBB words, which is what the CPU backend draws from; a
+// straight sheet is finished in place.
+void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p, bool straight, std::vector<std::uint8_t>& visible,
                   std::vector<std::uint8_t>& across) {
     std::uint8_t* origin = sheet + (static_cast<std::size_t>(p.y) * sheetWidth + p.x) * 4;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_ARGB32, p.w, p.h, sheetWidth * 4);
@@ -212,13 +216,14 @@ void RenderSprite(std::uint8_t* sheet, int sheetWidth, const Placed& p, std::vec
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
 
+    if (!straight) return;
     UnpremultiplyRect(sheet, sheetWidth, p, visible);
     BleedEdgeColours(sheet, sheetWidth, p, visible, across);
 }
 
 // The sprites are independent rectangles of one buffer, so they are painted on a few threads;
 // the biggest go first so no thread is left with a panel at the end.
-void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& placed) {
+void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& placed, bool straight) {
     std::vector<const Placed*> order;
     order.reserve(placed.size());
     for (const Placed& p : placed) order.push_back(&p);
@@ -228,7 +233,7 @@ void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& p
     auto work = [&] {
         std::vector<std::uint8_t> visible, across;  // scratch maps, reused from sprite to sprite
         for (std::size_t i = next++; i < order.size(); i = next++) {
-            RenderSprite(sheet, sheetWidth, *order[i], visible, across);
+            RenderSprite(sheet, sheetWidth, *order[i], straight, visible, across);
         }
     };
     const unsigned wanted = std::clamp(engine::UsableCores(), 1u, 8u);
@@ -244,11 +249,18 @@ void RenderAll(std::uint8_t* sheet, int sheetWidth, const std::vector<Placed>& p
 
 }  // namespace
 
-engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
+struct ArtSheetPlan::Layout {
+    std::vector<SpriteRecipe> recipes;
+    std::vector<Placed> placed;
+    int width = 0;
+    int height = 0;
+};
+
+ArtSheetPlan::ArtSheetPlan(const SkinPalette& skin, const ArtScale& scale) : layout_(std::make_unique<Layout>()) {
     const double world = scale.worldPixelsPerUnit > 0.0f ? scale.worldPixelsPerUnit : 1.0;
     const double ui = scale.uiPixelsPerRef > 0.0f ? scale.uiPixelsPerRef : 1.0;
 
-    std::vector<SpriteRecipe> recipes;
+    std::vector<SpriteRecipe>& recipes = layout_->recipes;
     recipes.reserve(128);
     art::AddBoardSprites(skin, recipes);
     art::AddEffectSprites(skin, recipes);
@@ -265,8 +277,9 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
         const double pixels = recipe.width * (recipe.ui ? ui : world);
         shrink = std::min(shrink, (kAtlasMaxWidth - 2 * kAtlasPadding - 1) / pixels);
     }
-    std::vector<Placed> placed;
-    int width = 0, height = 0;
+    std::vector<Placed>& placed = layout_->placed;
+    int& width = layout_->width;
+    int& height = layout_->height;
     auto layOut = [&](double s) {
         placed.clear();
         for (const SpriteRecipe& recipe : recipes) {
@@ -302,14 +315,6 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
         }
     }
 
-    engine::Atlas atlas;
-    atlas.width = width;
-    atlas.height = height;
-    atlas.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    // Settle the font lookup once, before any painter thread asks for it.
-    art::DigitFontSize(1.0);
-    RenderAll(atlas.rgba.data(), width, placed);
-
     for (const Placed& p : placed) {
         engine::AtlasRegion r;
         r.x = p.x;
@@ -319,10 +324,46 @@ engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
         r.pivotX = 0.5f;
         r.pivotY = 0.5f;
         r.pixelsPerUnit = static_cast<float>(p.factor);
-        atlas.regions[p.recipe->name] = r;
+        regions_[p.recipe->name] = r;
     }
+}
+
+ArtSheetPlan::~ArtSheetPlan() = default;
+
+int ArtSheetPlan::Width() const { return layout_->width; }
+int ArtSheetPlan::Height() const { return layout_->height; }
+
+engine::Atlas ArtSheetPlan::Paint() const {
+    engine::Atlas atlas;
+    atlas.width = layout_->width;
+    atlas.height = layout_->height;
+    atlas.regions = regions_;
+    std::shared_ptr<engine::PixelBuffer> texels =
+        engine::PixelBuffer::Zeroed(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height));
+    if (texels == nullptr) throw std::bad_alloc();
+    // Settle the font lookup once, before any painter thread asks for it.
+    art::DigitFontSize(1.0);
+    RenderAll(reinterpret_cast<std::uint8_t*>(texels->Data()), atlas.width, layout_->placed, false);
+    atlas.premultiplied = std::move(texels);
     return atlas;
 }
+
+engine::Atlas ArtSheetPlan::PaintStraight() const {
+    engine::Atlas atlas;
+    atlas.width = layout_->width;
+    atlas.height = layout_->height;
+    atlas.regions = regions_;
+    atlas.rgba.assign(static_cast<std::size_t>(atlas.width) * atlas.height * 4, 0);
+    art::DigitFontSize(1.0);
+    RenderAll(atlas.rgba.data(), atlas.width, layout_->placed, true);
+    return atlas;
+}
+
+engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale) {
+    return ArtSheetPlan(skin, scale).PaintStraight();
+}
+
+engine::Atlas BuildArtSheet(const SkinPalette& skin, const ArtScale& scale) { return ArtSheetPlan(skin, scale).Paint(); }
 
 bool OnFirstPage(const std::string& sprite) {
     static const std::set<std::string, std::less<>> first = {

@@ -6,6 +6,8 @@
 // w / pixelsPerUnit is the sprite's size in those units.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "content/art/SkinPalette.h"
@@ -64,7 +66,36 @@ constexpr int kAtlasPadding = 2;
 // the scale's factor for its kind (world or UI); only when the sheet would not fit in
 // kAtlasMaxWidth x kAtlasMaxHeight is everything drawn at a proportionally lower resolution,
 // and the regions say so.
+//
+// A skin's sheet at one scale, laid out but not painted yet: laying out costs microseconds and
+// painting tens of milliseconds, so a sheet kept from an earlier run is held to the layout
+// before anything is painted.
+class ArtSheetPlan {
+public:
+    ArtSheetPlan(const SkinPalette& skin, const ArtScale& scale);
+    ~ArtSheetPlan();
+    ArtSheetPlan(const ArtSheetPlan&) = delete;
+    ArtSheetPlan& operator=(const ArtSheetPlan&) = delete;
+
+    int Width() const;
+    int Height() const;
+    const std::map<std::string, engine::AtlasRegion>& Regions() const { return regions_; }
+
+    // Premultiplied, in Atlas::premultiplied: what the CPU backend draws from, as cairo paints it.
+    engine::Atlas Paint() const;
+    // Straight alpha in Atlas::rgba, each transparent texel beside a visible one given its
+    // colour: for a picture file, or a texture a GPU filters.
+    engine::Atlas PaintStraight() const;
+
+private:
+    struct Layout;
+    std::unique_ptr<Layout> layout_;
+    std::map<std::string, engine::AtlasRegion> regions_;
+};
+
+// The same, straight (ArtSheetPlan::PaintStraight) and premultiplied (ArtSheetPlan::Paint).
 engine::Atlas BuildArtAtlas(const SkinPalette& skin, const ArtScale& scale);
+engine::Atlas BuildArtSheet(const SkinPalette& skin, const ArtScale& scale);
 
 // Whether a sprite belongs on the first page of a sheet split for a slow network: the sprites
 // the screens a start can show are drawn with (home, the day's bonus over it), so that the first

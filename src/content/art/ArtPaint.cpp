@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <cmath>
 #include <numbers>
@@ -331,6 +332,28 @@ void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist
 cairo_font_face_t* NumberFont() {
     static cairo_font_face_t* const face = ResolveNumberFont();
     return face;
+}
+
+std::string NumberFontIdentity() {
+    std::string identity = "cairo " + std::string(cairo_version_string());
+    cairo_matrix_t identityMatrix;
+    cairo_matrix_init_identity(&identityMatrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(NumberFont(), &identityMatrix, &identityMatrix, options);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
+        cairo_scaled_font_get_type(scaled) == CAIRO_FONT_TYPE_FT) {
+        if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
+            identity += std::string(", ") + (ft->family_name != nullptr ? ft->family_name : "?") + " " +
+                        (ft->style_name != nullptr ? ft->style_name : "?") + ", " + std::to_string(ft->num_glyphs) +
+                        " glyphs, " + std::to_string(ft->units_per_EM) + " units";
+            cairo_ft_scaled_font_unlock_face(scaled);
+        }
+    }
+    cairo_scaled_font_destroy(scaled);
+    char ink[32];
+    std::snprintf(ink, sizeof ink, ", ink %.9g", DigitFontSize(1.0));
+    return identity + ink;
 }
 
 double DigitFontSize(double inkHeight) {

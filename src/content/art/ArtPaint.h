@@ -72,6 +72,9 @@ void FourPointStarPath(cairo_t* cr, double cx, double cy, double r, double waist
 // The rounded bold face used for numbers and the logo: Comfortaa Bold when fontconfig has it,
 // otherwise DejaVu Sans Bold. Owned by the painter; never destroy it.
 cairo_font_face_t* NumberFont();
+// What a sheet's pixels owe to the machine rather than to our code: cairo's version and the
+// number font really found (its family, style and shape), in one line.
+std::string NumberFontIdentity();
 // The font size at which a digit's ink is `inkHeight` tall.
 double DigitFontSize(double inkHeight);
 // Sets the path of `text` in the number font with its ink box centred on (cx, cy).

@@ -1,10 +1,10 @@
 #include "content/art/SkinSheet.h"
 
-#include "content/art/SkinPalette.h"
+#include "content/art/SheetCache.h"
 
 namespace content {
 
-engine::Atlas SkinSheet(int skinIndex, const ArtScale& scale) { return BuildArtAtlas(Skin(skinIndex), scale); }
+engine::Atlas SkinSheet(int skinIndex, const ArtScale& scale) { return KeptOrPaintedSheet(skinIndex, scale); }
 
 std::vector<engine::Atlas> SkinSheetPages(int skinIndex, const ArtScale& scale) {
     std::vector<engine::Atlas> pages;

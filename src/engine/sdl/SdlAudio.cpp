@@ -27,15 +27,22 @@ bool SameBuffer(const std::weak_ptr<const std::vector<float>>& a, const PcmBuffe
 // NaN would make the conversion to an integer undefined.
 float Clean(float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
 
+// A device an earlier SdlAudio of this process left open at its quit (LeaveForProcessEnd).
+bool g_deviceLeftOpen = false;
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const bool takeOver = g_deviceLeftOpen;
+    g_deviceLeftOpen = false;
+    if (!takeOver && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "tazzle: sound off, no audio subsystem: %s\n", SDL_GetError());
         return;
     }
     subsystemStarted_ = true;
-    if (Mix_OpenAudio(kAudioSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (takeOver) {
+        SDL_PauseAudio(0);
+    } else if (Mix_OpenAudio(kAudioSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
         std::fprintf(stderr, "tazzle: sound off, no audio device: %s\n", Mix_GetError());
         return;
     }
@@ -61,9 +68,22 @@ SdlAudio::~SdlAudio() {
         Mix_HaltChannel(-1);
         for (auto& clip : clips_) Mix_FreeChunk(clip->chunk);
         clips_.clear();
+        if (leftForProcessEnd_) {
+            g_deviceLeftOpen = true;
+            return;
+        }
         Mix_CloseAudio();
     }
     if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::LeaveForProcessEnd() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    // Once this returns, SDL's thread feeds the device silence and no longer calls the mixer,
+    // so the clips it played can go.
+    SDL_PauseAudio(1);
+    leftForProcessEnd_ = true;
 }
 
 SdlAudio::Clip* SdlAudio::Find(const PcmBuffer& samples) {

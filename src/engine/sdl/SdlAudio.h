@@ -31,6 +31,12 @@ public:
     bool Available() const override { return open_; }
     bool Prepare(const PcmBuffer& samples, double budgetSeconds) override;
 
+    // For a quit that ends the process: every channel and the device stop at once, and the
+    // device is left open for the process's end to close. SDL sleeps out two of its buffers
+    // (46 ms here) when it closes a device, paused or not, and that was most of what a quit
+    // waited for. The next SdlAudio of the process takes the device over.
+    void LeaveForProcessEnd();
+
     // Frees converted clips whose buffer is gone and that no channel is playing. Called once
     // a frame and before every Play.
     void Collect();
@@ -67,6 +73,7 @@ private:
 
     bool open_ = false;
     bool subsystemStarted_ = false;
+    bool leftForProcessEnd_ = false;
     int deviceRate_ = kAudioSampleRate;
     Uint16 deviceFormat_ = AUDIO_S16SYS;
     int deviceChannels_ = 2;

@@ -16,6 +16,7 @@
 #include "engine/sdl/Backdrop.h"
 #include "engine/sdl/DirtyRegion.h"
 #include "engine/sdl/HelperThread.h"
+#include "engine/sdl/MemoryTrim.h"
 #include "engine/sdl/Raster.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
@@ -328,12 +329,14 @@ struct SdlBackend::Impl {
     // Big repairs, shared: parts of tile rows the helper may compose, and those only this
     // thread may (they draw text or sprites straight from a sheet, which share scratch space).
     sdl::HelperThread helper;
+    sdl::MemoryTrim trim;
     std::vector<sdl::PixelRect> sharedParts;
     std::vector<sdl::PixelRect> ownParts;
     bool sharedLast = false;  // the last drawn frame shared its repair
     bool presented = false;
     bool gpuSurface = false;  // the window system's surface is a texture SDL draws for us
     SdlStats counts;
+    bool soundLeftOpen = false;
 
     explicit Impl(const SdlOptions& o) : options(o) {}
 
@@ -341,7 +344,13 @@ struct SdlBackend::Impl {
         text.reset();
         if (window != nullptr) SDL_DestroyWindow(window);
         audio.reset();
-        if (sdlStarted) SDL_Quit();
+        if (!sdlStarted) return;
+        // SDL_Quit would close the sound device left open, and wait for it.
+        if (soundLeftOpen) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        } else {
+            SDL_Quit();
+        }
     }
 
     // Bounds for every command at `s` output pixels per surface pixel, from the origin.
@@ -766,6 +775,12 @@ SdlBackend::~SdlBackend() {
     g_backendAlive = false;
 }
 
+void SdlBackend::EndWithProcess() {
+    if (impl_->audio == nullptr || !impl_->audio->IsOpen()) return;
+    impl_->audio->LeaveForProcessEnd();
+    impl_->soundLeftOpen = true;
+}
+
 int SdlBackend::ScreenWidth() const { return impl_->options.width; }
 int SdlBackend::ScreenHeight() const { return impl_->options.height; }
 
@@ -783,11 +798,13 @@ void SdlBackend::UploadTexture(int id, const Atlas& atlas) {
     impl_->backdrop.Invalidate();
     impl_->sprites.ForgetSheet(id);
     const std::uint64_t needed = static_cast<std::uint64_t>(std::max(atlas.width, 0)) *
-                                 static_cast<std::uint64_t>(std::max(atlas.height, 0)) * 4u;
+                                 static_cast<std::uint64_t>(std::max(atlas.height, 0));
+    const std::uint64_t given =
+        atlas.premultiplied != nullptr ? atlas.premultiplied->Size() : atlas.rgba.size() / 4u;
     if (atlas.width <= 0 || atlas.height <= 0 || atlas.width > kMaxSurfaceSide || atlas.height > kMaxSurfaceSide ||
-        atlas.rgba.size() < needed) {
-        std::fprintf(stderr, "tazzle: texture %d not uploaded: %dx%d sheet with %zu bytes of pixels\n", id,
-                     atlas.width, atlas.height, atlas.rgba.size());
+        given < needed) {
+        std::fprintf(stderr, "tazzle: texture %d not uploaded: %dx%d sheet with %llu pixels\n", id, atlas.width,
+                     atlas.height, static_cast<unsigned long long>(given));
         return;
     }
     impl_->sprites.SetSheet(id, atlas);
@@ -798,6 +815,7 @@ void SdlBackend::Present(const DrawList& list) {
     auto endFrame = [&m](bool atRest) {
         m.text->EndFrame();  // the caches age on every frame, so they stay bounded
         m.sprites.EndFrame(atRest);
+        m.trim.EndFrame(atRest);
     };
     if (m.window == nullptr || !m.FitViewport()) {
         endFrame(false);
@@ -895,12 +913,16 @@ SdlStats SdlBackend::Stats() const {
     stats.openFonts = impl_->text->OpenFontCount();
     stats.cachedSounds = impl_->audio->CachedClipCount();
     stats.cachedSprites = impl_->sprites.Count();
+    stats.spriteBytes = impl_->sprites.PictureBytes();
+    stats.halvingBytes = impl_->sprites.HalvingBytes();
+    stats.textBytes = impl_->text->LineBytes();
     stats.fullRedraws = impl_->counts.fullRedraws;
     stats.partialRedraws = impl_->counts.partialRedraws;
     stats.skippedFrames = impl_->counts.skippedFrames;
     stats.sharedRedraws = impl_->counts.sharedRedraws;
     stats.helperParts = impl_->helper.JobsRun();
     stats.helperCpuSeconds = impl_->helper.CpuSeconds();
+    stats.memoryTrims = impl_->trim.Trims();
     return stats;
 }
 

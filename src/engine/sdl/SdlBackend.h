@@ -34,6 +34,11 @@ struct SdlStats {
     std::size_t openFonts = 0;
     std::size_t cachedSounds = 0;
     std::size_t cachedSprites = 0;
+    // What the backend's caches hold: made pictures of sprites, the sheets' halvings, lines of
+    // text.
+    std::size_t spriteBytes = 0;
+    std::size_t halvingBytes = 0;
+    std::size_t textBytes = 0;
     // How presented frames were drawn: everything, only what changed, or not at all.
     std::uint64_t fullRedraws = 0;
     std::uint64_t partialRedraws = 0;
@@ -42,6 +47,8 @@ struct SdlStats {
     std::uint64_t sharedRedraws = 0;
     std::uint64_t helperParts = 0;
     double helperCpuSeconds = 0.0;
+    // Times the heap's free memory was handed back (MemoryTrim).
+    std::uint64_t memoryTrims = 0;
 };
 
 class SdlBackend final : public Backend {
@@ -67,6 +74,11 @@ public:
     Clock& GetClock() override;
 
     SdlStats Stats() const;
+
+    // The quit of the process: the sound stops now, and the audio device is left for the
+    // process's end to close instead of being drained (see SdlAudio::LeaveForProcessEnd).
+    // Everything the game keeps must be written before.
+    void EndWithProcess();
 
     struct Impl;
 

@@ -201,6 +201,7 @@ TextRenderer::Line* TextRenderer::GetLine(const std::string& text, int pixelSize
     }
     Line line;
     line.lastUsed = frame_;
+    linesAdded_ = true;
     // A long line at a big size would ask for a surface of gigabytes; such a line is not
     // drawn at all. Measuring costs as much as rendering, so only a line that might be too
     // long is measured first: no glyph is four em wide, and each byte is at most one glyph.
@@ -534,12 +535,25 @@ void TextRenderer::Evict(std::uint64_t olderThan) {
     std::erase_if(fits_, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
 }
 
+std::size_t TextRenderer::LineBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, line] : lines_) bytes += line.image.pixels.capacity() * sizeof(std::uint32_t);
+    for (const auto& pixels : spare_) bytes += pixels.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
 void TextRenderer::KeepSpare(std::vector<std::uint32_t>&& pixels) {
-    if (pixels.capacity() < kSpareMinPixels) return;
+    if (pixels.capacity() < kSpareMinPixels || pixels.capacity() * sizeof(std::uint32_t) > kMaxSpareBytes) return;
     spare_.push_back(std::move(pixels));
-    if (spare_.size() <= kSparePictures) return;
-    spare_.erase(std::min_element(spare_.begin(), spare_.end(),
-                                  [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); }));
+    auto bySize = [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); };
+    if (spare_.size() > kSparePictures) spare_.erase(std::min_element(spare_.begin(), spare_.end(), bySize));
+    std::size_t bytes = 0;
+    for (const auto& p : spare_) bytes += p.capacity() * sizeof(std::uint32_t);
+    while (bytes > kMaxSpareBytes) {
+        auto biggest = std::max_element(spare_.begin(), spare_.end(), bySize);
+        bytes -= biggest->capacity() * sizeof(std::uint32_t);
+        spare_.erase(biggest);
+    }
 }
 
 std::vector<std::uint32_t> TextRenderer::TakeSpare(std::size_t size) {
@@ -576,6 +590,28 @@ void TextRenderer::CloseFonts(std::uint64_t olderThan) {
 void TextRenderer::EndFrame() {
     if (frame_ > kUnusedFramesBeforeEviction) Evict(frame_ - kUnusedFramesBeforeEviction);
     if (lines_.size() > kMaxCachedLines || fits_.size() > kMaxCachedLines) Evict(frame_);
+    if (linesAdded_) {
+        linesAdded_ = false;
+        std::size_t bytes = 0;
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        for (const auto& [key, line] : lines_) {
+            const std::size_t b = line.image.pixels.capacity() * sizeof(std::uint32_t);
+            bytes += b;
+            ages.emplace_back(line.lastUsed, b);
+        }
+        if (bytes > kMaxLineBytes) {
+            // Longest unused first, down to three quarters of the budget, never what this
+            // frame drew.
+            std::sort(ages.begin(), ages.end());
+            std::uint64_t cut = 0;
+            for (const auto& [age, b] : ages) {
+                if (bytes <= kMaxLineBytes / 4 * 3 || age >= frame_) break;
+                bytes -= b;
+                cut = age + 1;
+            }
+            if (cut > 0) Evict(cut);
+        }
+    }
     CloseFonts(frame_ > kUnusedFramesBeforeClosing ? frame_ - kUnusedFramesBeforeClosing : 0);
     ++frame_;
 }

@@ -80,6 +80,8 @@ public:
     std::size_t CachedLineCount() const { return lines_.size(); }
     std::size_t OpenFontCount() const { return fonts_.size(); }
     std::size_t CachedFitCount() const { return fits_.size(); }
+    // The pixels of the lines kept and of the spare pictures.
+    std::size_t LineBytes() const;
 
     // A line is kept about two seconds at the frame rate the game paces itself to: most lines
     // are numbers that count on and never come back.
@@ -91,6 +93,11 @@ public:
     static constexpr std::size_t kMaxOpenFonts = 24;
     // A hard ceiling in case something draws hundreds of different strings at once.
     static constexpr std::size_t kMaxCachedLines = 1024;
+    // And on their pixels, the spare pictures included: 2M pixels, half a 1440 x 3120 screen of
+    // text, more than any screen shows at once. Past it the longest unused lines go first;
+    // without it a burst of big lines (a game-over screen counting up) held 20 MB.
+    static constexpr std::size_t kMaxLineBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kMaxSpareBytes = std::size_t{2} << 20;
     static constexpr int kMaxPixelSize = 512;
     static constexpr int kMaxOutlinePx = 64;
     static constexpr int kMaxLineSide = 8192;
@@ -159,6 +166,7 @@ private:
     SpriteSampler stretch_;
     std::vector<std::uint32_t> row_;
     std::uint64_t frame_ = 1;
+    bool linesAdded_ = false;  // since the last EndFrame
     bool warned_ = false;
     bool ttfStarted_ = false;
 };

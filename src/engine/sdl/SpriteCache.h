@@ -94,6 +94,9 @@ public:
     void EndFrame(bool atRest);
 
     std::size_t Count() const { return entries_.size(); }
+    // What the made pictures hold, and the sheets' halvings besides.
+    std::size_t PictureBytes() const { return static_cast<std::size_t>(pixels_) * 4u; }
+    std::size_t HalvingBytes() const { return resampler_.HalvingBytes(); }
 
 private:
     struct Entry {

@@ -88,35 +88,37 @@ void Taps(int n, float drawn, float texelsPerDrawn, int last, bool mirrored, std
 
 void SpriteResampler::SetSheet(int sheet, const Atlas& atlas) {
     ForgetSheet(sheet);
-    const std::size_t needed =
-        static_cast<std::size_t>(std::max(atlas.width, 0)) * static_cast<std::size_t>(std::max(atlas.height, 0)) * 4u;
-    if (atlas.width <= 0 || atlas.height <= 0 || atlas.rgba.size() < needed) {
-        spare_ = {};
+    if (atlas.width <= 0 || atlas.height <= 0) return;
+    const std::size_t count = static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height);
+    if (atlas.premultiplied != nullptr) {
+        if (atlas.premultiplied->Size() < count) return;
+        sheets_[sheet] = Sheet{atlas.width, atlas.height, atlas.premultiplied, {}};
         return;
     }
-    Sheet& s = sheets_[sheet];
-    s.width = atlas.width;
-    s.height = atlas.height;
-    const int count = atlas.width * atlas.height;
-    s.texels = std::move(spare_);
-    spare_ = {};
-    s.texels.resize(static_cast<std::size_t>(count));
+    if (atlas.rgba.size() / 4u < count) return;
+    std::shared_ptr<PixelBuffer> texels = PixelBuffer::Zeroed(count);
+    if (texels == nullptr) return;
     const std::uint8_t* in = atlas.rgba.data();
-    std::uint32_t* out = s.texels.data();
-    for (int x = Premultiply(in, count, out); x < count; ++x) {
+    std::uint32_t* out = texels->Data();
+    const int n = static_cast<int>(count);
+    for (int x = Premultiply(in, n, out); x < n; ++x) {
         const std::uint8_t* t = in + static_cast<std::ptrdiff_t>(x) * 4;
         const std::uint32_t a = t[3];
         out[x] = (a << 24) | (Div255(t[0] * a) << 16) | (Div255(t[1] * a) << 8) | Div255(t[2] * a);
     }
+    sheets_[sheet] = Sheet{atlas.width, atlas.height, std::move(texels), {}};
 }
 
-void SpriteResampler::ForgetSheet(int sheet) {
-    auto it = sheets_.find(sheet);
-    if (it == sheets_.end()) return;
-    // The sheet that replaces it (a skin switch) takes its memory: fresh pages for tens of
-    // megabytes of texels would cost the switch's frame as much again as setting them.
-    spare_ = std::move(it->second.texels);
-    sheets_.erase(it);
+void SpriteResampler::ForgetSheet(int sheet) { sheets_.erase(sheet); }
+
+std::size_t SpriteResampler::HalvingBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, sheet] : sheets_) {
+        for (const auto& [region, levels] : sheet.mips) {
+            for (const MipLevel& level : levels) bytes += level.owned.capacity() * sizeof(std::uint32_t);
+        }
+    }
+    return bytes;
 }
 
 bool SpriteResampler::OutputSize(const SpriteKey& key, int& width, int& height) {
@@ -149,8 +151,8 @@ const MipLevel* SpriteResampler::Mip(Sheet& sheet, const SpriteKey& key, int& le
         base.width = key.srcW;
         base.height = key.srcH;
         base.stride = sheet.width;
-        base.texels = &sheet.texels[static_cast<std::size_t>(key.srcY) * static_cast<std::size_t>(sheet.width) +
-                                    static_cast<std::size_t>(key.srcX)];
+        base.texels = sheet.texels->Data() + static_cast<std::size_t>(key.srcY) * static_cast<std::size_t>(sheet.width) +
+                      static_cast<std::size_t>(key.srcX);
         levels.push_back(std::move(base));
     }
     while (static_cast<int>(levels.size()) <= level && (levels.back().width > 1 || levels.back().height > 1)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -113,17 +114,20 @@ public:
     // Room around a turned sprite for its antialiased edge.
     static constexpr int kTurnPadding = 1;
 
-    // Keeps the sheet's pixels (straight alpha RGBA, as in Atlas), premultiplied, for
-    // resampling. A sheet with fewer bytes than its size needs is dropped.
+    // Keeps the sheet's pixels for resampling: premultiplied ones shared where they lie, straight
+    // RGBA premultiplied into a block of its own. A sheet with fewer pixels than its size needs
+    // is dropped.
     void SetSheet(int sheet, const Atlas& atlas);
     void ForgetSheet(int sheet);
     bool HasSheet(int sheet) const { return sheets_.count(sheet) != 0; }
-    // Where a sheet's texels lie; null for one not set. A sheet set in place of one of its size
-    // (the other skin's) lies where the old one did.
+    // Where a sheet's texels lie; null for one not set.
     const std::uint32_t* Texels(int sheet) const {
         auto it = sheets_.find(sheet);
-        return it == sheets_.end() ? nullptr : it->second.texels.data();
+        return it == sheets_.end() ? nullptr : it->second.texels->Data();
     }
+
+    // What the halvings made so far hold, over every sheet.
+    std::size_t HalvingBytes() const;
 
     // The size of the picture Render makes for `key`: the drawn size, or the bounding box of
     // the turned sprite. False for sizes no screen needs.
@@ -141,9 +145,8 @@ private:
     struct Sheet {
         int width = 0;
         int height = 0;
-        // Premultiplied as it is taken in, so a region is drawn from where it lies with no
-        // copy of its own.
-        std::vector<std::uint32_t> texels;
+        // Premultiplied, so a region is drawn from where it lies with no copy of its own.
+        std::shared_ptr<const PixelBuffer> texels;
         // Per region, the region itself premultiplied and, as far as asked for, its halvings;
         // a deque, so samplers keep pointing at their level while deeper ones are added.
         std::map<std::tuple<int, int, int, int>, std::deque<MipLevel>> mips;
@@ -154,8 +157,6 @@ private:
     const MipLevel* Mip(Sheet& sheet, const SpriteKey& key, int& level);
 
     std::map<int, Sheet> sheets_;
-    // The texels of the sheet forgotten last, for the next one to take.
-    std::vector<std::uint32_t> spare_;
     SpriteSampler scratch_;
 };
 
