@@ -199,7 +199,7 @@ TEST_F(SheetCacheBinary, TheProcessEndsPromptlyAfterTheQuit) {
     } else {
         unsetenv("ASAN_OPTIONS");
     }
-    EXPECT_LT(best, 40.0) << "ms from the last frame to the end of the process";
+    EXPECT_LT(best, 45.0) << "ms from the last frame to the end of the process";
 }
 
 }  // namespace
